@@ -1,0 +1,8 @@
+// Everything a program of the console runtime uses.
+#pragma once
+
+#include <conrt/files.hpp>
+#include <conrt/program.hpp>
+#include <conrt/random.hpp>
+#include <conrt/text_io.hpp>
+#include <conrt/types.hpp>

@@ -1,0 +1,62 @@
+// Named files: files of fixed-size records and text files read number by
+// number. Every file is opened for exclusive use, and every operation ends
+// with the input/output check, so a failure stops the program with its
+// run-time error (2 file not found, 3 path not found, 5 access denied or in
+// use, 100 read past the end, 101 disk full, 102 never assigned, 103 not open).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include <conrt/text_io.hpp>
+#include <conrt/types.hpp>
+
+namespace conrt {
+
+struct RecordFile {
+    std::string name;
+    FileState state = FileState::not_assigned;
+    std::intptr_t handle = -1;
+    std::size_t record_size = 0;
+    // Known to the file variable while it holds the file exclusively, so the
+    // end test needs no call to the operating system.
+    std::int64_t position = 0;
+    std::int64_t length = 0;
+};
+
+struct TextFile {
+    std::string name;
+    TextStream stream{.state = FileState::not_assigned};
+};
+
+void assign(RecordFile& f, std::string_view name);
+void rewrite(RecordFile& f, std::size_t record_size);
+void reset(RecordFile& f, std::size_t record_size);
+void write_record(RecordFile& f, const void* record);
+void read_record(RecordFile& f, void* record);
+bool at_eof(RecordFile& f);
+void close(RecordFile& f);
+
+// A record is any plain value whose size is the file's record size.
+template <class Record>
+void write_record(RecordFile& f, const Record& r)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    write_record(f, static_cast<const void*>(&r));
+}
+template <class Record>
+void read_record(RecordFile& f, Record& r)
+{
+    static_assert(std::is_trivially_copyable_v<Record>);
+    read_record(f, static_cast<void*>(&r));
+}
+
+void assign(TextFile& f, std::string_view name);
+void reset(TextFile& f);
+LONGINT read_int(TextFile& f);
+void close(TextFile& f);
+
+}  // namespace conrt

@@ -1,0 +1,62 @@
+// Code page 852, the code page of the programs' texts, and UTF-8, the
+// encoding of this platform's terminals.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace conrt {
+
+// The character of a code page 852 byte.
+char32_t cp852_to_unicode(unsigned char b);
+
+// The code page 852 byte of a character, or "?" when the code page lacks it.
+unsigned char unicode_to_cp852(char32_t c);
+
+void append_utf8(std::string& out, char32_t c);
+
+// Decodes UTF-8 one byte at a time, for input that may arrive in pieces.
+class Utf8Decoder {
+public:
+    // Takes one byte and hands every character it completes to emit. A
+    // malformed sequence gives U+FFFD, and the byte that broke it is read
+    // again as the start of a new one.
+    template <class Emit>
+    void take(unsigned char b, Emit emit)
+    {
+        if (pending_ > 0) {
+            if ((b & 0xC0) == 0x80) {
+                value_ = (value_ << 6) | (b & 0x3F);
+                if (--pending_ == 0) emit(value_);
+                return;
+            }
+            pending_ = 0;
+            emit(char32_t{0xFFFD});
+        }
+        if (b < 0x80) {
+            emit(char32_t{b});
+        } else if ((b & 0xE0) == 0xC0) {
+            start(b & 0x1F, 1);
+        } else if ((b & 0xF0) == 0xE0) {
+            start(b & 0x0F, 2);
+        } else if ((b & 0xF8) == 0xF0) {
+            start(b & 0x07, 3);
+        } else {
+            emit(char32_t{0xFFFD});
+        }
+    }
+
+    bool in_sequence() const { return pending_ > 0; }
+
+private:
+    void start(char32_t bits, int following)
+    {
+        value_ = bits;
+        pending_ = following;
+    }
+
+    char32_t value_ = 0;
+    int pending_ = 0;
+};
+
+}  // namespace conrt

@@ -1,0 +1,186 @@
+#include <conrt/files.hpp>
+
+#include "platform.hpp"
+#include "streams.hpp"
+
+namespace conrt {
+
+namespace {
+
+constexpr std::size_t max_name = 255;
+
+bool is_open(FileState s) { return s == FileState::input || s == FileState::output || s == FileState::input_output; }
+
+void set_name(std::string& name, FileState& state, std::string_view given)
+{
+    name = std::string(given.substr(0, max_name));
+    state = FileState::closed;
+}
+
+// rewrite and reset: close an open variable first, then open by `how`.
+void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how)
+{
+    if (failure_code != 0) return;
+    if (f.state == FileState::not_assigned) {
+        failure_code = 102;
+        return;
+    }
+    if (is_open(f.state)) {
+        platform::close_file(f.handle);
+        f.state = FileState::closed;
+    }
+    std::int64_t length = 0;
+    failure_code = platform::open_file(f.name, how, f.handle, length);
+    if (failure_code != 0) return;
+    f.state = FileState::input_output;
+    f.record_size = record_size;
+    f.position = 0;
+    f.length = length;
+}
+
+void refill_text_file(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
+{
+    if (failure_code == 0) set_name(f.name, f.state, name);
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void rewrite(RecordFile& f, std::size_t record_size)
+{
+    open_record_file(f, record_size, platform::Open::create_read_write);
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void reset(RecordFile& f, std::size_t record_size)
+{
+    open_record_file(f, record_size, platform::Open::existing_read_write);
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void write_record(RecordFile& f, const void* record)
+{
+    if (failure_code == 0) {
+        if (!is_open(f.state)) {
+            failure_code = 103;
+        } else if (f.state == FileState::input) {
+            failure_code = 105;
+        } else {
+            failure_code = platform::write_all(f.handle, static_cast<const unsigned char*>(record), f.record_size);
+            if (failure_code == 0) {
+                f.position += static_cast<std::int64_t>(f.record_size);
+                if (f.position > f.length) f.length = f.position;
+            }
+        }
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void read_record(RecordFile& f, void* record)
+{
+    if (failure_code == 0) {
+        if (!is_open(f.state)) {
+            failure_code = 103;
+        } else if (f.state == FileState::output) {
+            failure_code = 104;
+        } else {
+            auto* bytes = static_cast<unsigned char*>(record);
+            std::size_t got = 0;
+            while (got < f.record_size && failure_code == 0) {
+                std::size_t n = platform::read(f.handle, bytes + got, f.record_size - got, failure_code);
+                if (n == 0) break;
+                got += n;
+            }
+            f.position += static_cast<std::int64_t>(got);
+            if (failure_code == 0 && got < f.record_size) failure_code = 100;
+        }
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] bool at_eof(RecordFile& f)
+{
+    bool result = false;
+    if (failure_code == 0) {
+        if (!is_open(f.state)) {
+            failure_code = 103;
+        } else {
+            const auto size = static_cast<std::int64_t>(f.record_size);
+            result = f.position / size >= f.length / size;
+        }
+    }
+    check_io(__builtin_return_address(0));
+    return result;
+}
+
+[[gnu::noinline]] void close(RecordFile& f)
+{
+    if (failure_code == 0) {
+        if (!is_open(f.state)) {
+            failure_code = 103;
+        } else {
+            failure_code = platform::close_file(f.handle);
+            f.state = FileState::closed;
+        }
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void assign(TextFile& f, std::string_view name)
+{
+    if (failure_code == 0) set_name(f.name, f.stream.state, name);
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void reset(TextFile& f)
+{
+    if (failure_code == 0) {
+        TextStream& s = f.stream;
+        if (s.state == FileState::not_assigned) {
+            failure_code = 102;
+        } else {
+            if (is_open(s.state)) {
+                platform::close_file(s.handle);
+                s.state = FileState::closed;
+            }
+            std::int64_t length = 0;
+            failure_code = platform::open_file(f.name, platform::Open::existing_read, s.handle, length);
+            if (failure_code == 0) {
+                s.state = FileState::input;
+                s.pos = 0;
+                s.end = 0;
+                s.input_ended = false;
+                s.refill = refill_text_file;
+            }
+        }
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] LONGINT read_int(TextFile& f)
+{
+    LONGINT v = read_int_from(f.stream);
+    check_io(__builtin_return_address(0));
+    return v;
+}
+
+[[gnu::noinline]] void close(TextFile& f)
+{
+    if (failure_code == 0) {
+        if (!is_open(f.stream.state)) {
+            failure_code = 103;
+        } else {
+            failure_code = platform::close_file(f.stream.handle);
+            f.stream.state = FileState::closed;
+        }
+    }
+    check_io(__builtin_return_address(0));
+}
+
+}  // namespace conrt

@@ -1,0 +1,69 @@
+// The platform layer: everything the runtime asks of the operating system.
+// Nothing above this layer knows which implementation runs; this machine's
+// is platform_posix.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace conrt::platform {
+
+using Handle = std::intptr_t;
+
+Handle standard_input();
+Handle standard_output();
+
+// True when the handle is a console (a terminal here), which shows every
+// write at once and exchanges characters rather than bytes.
+bool is_console(Handle h);
+
+// Writes every byte, going on after short writes. Returns 0, or the failure
+// code of the operating system's refusal (101 when a write is cut short).
+std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
+
+// Writes code page 852 bytes to a console, as its own characters.
+std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n);
+
+// Reads at most n bytes into data and returns how many arrived: 0 at the end
+// of input, which a broken pipe is too. A refusal sets `failure`.
+std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
+
+// Reads typed characters from a console as code page 852 bytes; a character
+// the code page lacks arrives as "?".
+std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
+
+enum class Open {
+    existing_read,        // an existing file, for reading only
+    existing_read_write,  // an existing file, for reading and writing
+    create_read_write,    // a new or emptied file, for reading and writing
+};
+
+// Opens a file for exclusive use: while it is open no other process can
+// open it. Returns 0 and sets h and length, or returns the failure code.
+std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64_t& length);
+std::uint16_t close_file(Handle h);
+
+// Processor faults and floating-point traps (invalid operation, division by
+// zero, overflow) call on_fault with their run-time error number and the
+// faulting instruction's address. on_fault does not return.
+void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
+
+[[noreturn]] void exit_process(int code);
+
+// What is known of a code address: routine name, file and line, each empty
+// or 0 when unknown.
+struct CodePlace {
+    std::string routine;
+    std::string file;
+    int line = 0;
+};
+
+// Walks the calls outward from the frame whose code address is `from` (a
+// return address, or a faulting instruction when `is_fault`), calling
+// `line` for `from` itself and then for each calling routine, at most
+// `max_callers` of them, stopping after the program's main routine.
+void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
+                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data);
+
+}  // namespace conrt::platform

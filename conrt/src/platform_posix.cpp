@@ -1,0 +1,326 @@
+// The platform layer on a POSIX system with a terminal for its console.
+
+#include <backtrace.h>
+#include <cxxabi.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fenv.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+#include <unwind.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "code_page.hpp"
+#include "platform.hpp"
+
+namespace conrt::platform {
+
+namespace {
+
+// The one place where the operating system's reasons become failure codes.
+struct ErrnoCode {
+    int error;
+    std::uint16_t code;
+};
+constexpr ErrnoCode failure_codes[] = {
+    {ENOENT, 2},        // file not found (open_file tells a missing path apart: 3)
+    {ENOTDIR, 3},       // a part of the path is no directory
+    {ENAMETOOLONG, 3},
+    {ELOOP, 3},
+    {EMFILE, 4},        // too many open files
+    {ENFILE, 4},
+    {EACCES, 5},        // access denied
+    {EPERM, 5},
+    {EISDIR, 5},
+    {EEXIST, 5},
+    {ENOTEMPTY, 5},
+    {EWOULDBLOCK, 5},   // the file is held by another process
+    {EBUSY, 5},
+    {ETXTBSY, 5},
+    {EBADF, 6},         // invalid handle
+    {ENOSPC, 101},      // disk full
+    {EDQUOT, 101},
+    {EFBIG, 101},       // the file may grow no further
+    {EROFS, 150},       // write-protected medium
+    {ENXIO, 151},       // device not found
+    {ENODEV, 151},
+    {ENOMEDIUM, 152},   // device not ready
+    {ESPIPE, 156},      // seek error
+    {EIO, 162},         // general failure
+};
+
+std::uint16_t failure_code_of(int error)
+{
+    for (const ErrnoCode& e : failure_codes) {
+        if (e.error == error) return e.code;
+    }
+    return 162;
+}
+
+// A missing file and a missing directory on its path both arrive as ENOENT.
+std::uint16_t missing_file_code(const std::string& name)
+{
+    std::string::size_type slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) return 2;
+    struct stat st;
+    std::string dir = name.substr(0, slash);
+    return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+}
+
+}  // namespace
+
+Handle standard_input() { return STDIN_FILENO; }
+Handle standard_output() { return STDOUT_FILENO; }
+
+bool is_console(Handle h) { return isatty(static_cast<int>(h)) == 1; }
+
+std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t done = ::write(static_cast<int>(h), data, n);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return failure_code_of(errno);
+        }
+        if (done == 0) return 101;
+        data += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return 0;
+}
+
+std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
+{
+    std::string text;
+    text.reserve(n * 3);
+    for (std::size_t i = 0; i < n; ++i) append_utf8(text, cp852_to_unicode(data[i]));
+    return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+{
+    for (;;) {
+        ssize_t got = ::read(static_cast<int>(h), data, n);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno == EINTR) continue;
+        if (errno == EPIPE) return 0;
+        failure = failure_code_of(errno);
+        return 0;
+    }
+}
+
+std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+{
+    // Every character becomes one byte, so n raw bytes never give more than
+    // n bytes; a character split between two reads is finished by the next.
+    static Utf8Decoder decoder;
+    for (;;) {
+        unsigned char raw[256];
+        std::size_t got = read(h, raw, n < sizeof raw ? n : sizeof raw, failure);
+        if (got == 0) return 0;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < got; ++i) {
+            decoder.take(raw[i], [&](char32_t c) {
+                if (count < n) data[count++] = unicode_to_cp852(c);
+            });
+        }
+        if (count > 0) return count;
+    }
+}
+
+std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64_t& length)
+{
+    int flags = how == Open::existing_read ? O_RDONLY : O_RDWR;
+    if (how == Open::create_read_write) flags |= O_CREAT;
+    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == ENOENT ? missing_file_code(name) : failure_code_of(errno);
+
+    // Lock before emptying, so that a file another process holds is refused
+    // whole, not emptied under it.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (how == Open::create_read_write && ftruncate(fd, 0) != 0)) {
+        int error = errno;
+        ::close(fd);
+        return failure_code_of(error);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int error = errno;
+        ::close(fd);
+        return failure_code_of(error);
+    }
+    h = fd;
+    length = st.st_size;
+    return 0;
+}
+
+std::uint16_t close_file(Handle h)
+{
+    return ::close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno);
+}
+
+namespace {
+
+void (*fault_stop)(std::uint16_t, std::uintptr_t);
+
+// A fault at an address this close to the stack pointer is the stack running
+// into its guard page; a nil pointer or a wild one lies far from it.
+constexpr std::uintptr_t stack_reach = 64 * 1024;
+
+std::uint16_t fault_number(int signal, const siginfo_t* info, std::uintptr_t stack_pointer)
+{
+    switch (signal) {
+    case SIGFPE:
+        switch (info->si_code) {
+        case FPE_INTDIV:
+        case FPE_FLTDIV: return 200;
+        case FPE_FLTOVF: return 205;
+        case FPE_FLTINV: return 207;
+        default: return 217;
+        }
+    case SIGSEGV: {
+        auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+        bool near_stack = addr + stack_reach >= stack_pointer && addr <= stack_pointer + stack_reach;
+        return near_stack ? 202 : 216;
+    }
+    default: return 217;
+    }
+}
+
+void on_signal(int signal, siginfo_t* info, void* context)
+{
+    // A fault while a fault is being reported ends the process at once.
+    static volatile sig_atomic_t stopping = 0;
+    if (stopping) _exit(217);
+    stopping = 1;
+    const mcontext_t& regs = static_cast<ucontext_t*>(context)->uc_mcontext;
+    auto ip = static_cast<std::uintptr_t>(regs.gregs[REG_RIP]);
+    auto sp = static_cast<std::uintptr_t>(regs.gregs[REG_RSP]);
+    fault_stop(fault_number(signal, info, sp), ip);
+}
+
+}  // namespace
+
+void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+{
+    fault_stop = on_fault;
+
+    // The report of a stack overflow must be written on a stack of its own.
+    // Its pages cost nothing until a fault touches them.
+    constexpr std::size_t alt_size = 512 * 1024;
+    void* alt = mmap(nullptr, alt_size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (alt != MAP_FAILED) {
+        stack_t st{};
+        st.ss_sp = alt;
+        st.ss_size = alt_size;
+        sigaltstack(&st, nullptr);
+    }
+
+    struct sigaction sa{};
+    sa.sa_sigaction = on_signal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &sa, nullptr);
+
+    // A write to a closed pipe, or past the file size limit, is a refused
+    // write that the program reports, not a signal that kills it.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+}
+
+void exit_process(int code) { _exit(code); }
+
+namespace {
+
+struct Frame {
+    std::uintptr_t ip;
+    bool before_insn;  // ip is the faulting instruction, not a return address
+};
+
+struct Walk {
+    std::uintptr_t from;
+    int max_frames;
+    int count = 0;
+    bool found = false;
+    Frame frames[260]{};
+};
+
+_Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
+{
+    auto& walk = *static_cast<Walk*>(data);
+    int before_insn = 0;
+    auto ip = static_cast<std::uintptr_t>(_Unwind_GetIPInfo(context, &before_insn));
+    if (!walk.found) {
+        if (ip != walk.from) return _URC_NO_REASON;
+        walk.found = true;
+    }
+    walk.frames[walk.count++] = Frame{ip, before_insn != 0};
+    return walk.count == walk.max_frames ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+void ignore_error(void*, const char*, int) {}
+
+int take_first_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
+{
+    auto& place = *static_cast<CodePlace*>(data);
+    if (function != nullptr) place.routine = function;
+    if (file != nullptr) place.file = file;
+    place.line = line;
+    return 1;  // the innermost routine at this address is the one to name
+}
+
+void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t)
+{
+    auto& place = *static_cast<CodePlace*>(data);
+    if (symbol != nullptr) place.routine = symbol;
+}
+
+std::string demangled(const std::string& name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status != 0 || readable == nullptr) return name;
+    std::string result = readable;
+    std::free(readable);
+    return result;
+}
+
+CodePlace place_of(backtrace_state* state, const Frame& frame)
+{
+    CodePlace place;
+    if (state == nullptr) return place;
+    // A return address lies after the call; the call itself is one byte back.
+    std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
+    backtrace_pcinfo(state, pc, take_first_place, ignore_error, &place);
+    if (place.routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &place);
+    place.routine = demangled(place.routine);
+    return place;
+}
+
+}  // namespace
+
+void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
+                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+{
+    Walk walk{from, max_callers + 1};
+    _Unwind_Backtrace(collect_frame, &walk);
+    if (!walk.found) walk.frames[walk.count++] = Frame{from, is_fault};
+
+    // The symbol tables are read only now, when a report needs them.
+    backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+    for (int i = 0; i < walk.count; ++i) {
+        CodePlace place = place_of(state, walk.frames[i]);
+        line(walk.frames[i].ip, place, data);
+        if (place.routine == "main") break;
+    }
+}
+
+}  // namespace conrt::platform

@@ -1,0 +1,7 @@
+#include "program_state.hpp"
+
+namespace conrt {
+
+void enter_screen_mode() {}
+
+}  // namespace conrt

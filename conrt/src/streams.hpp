@@ -1,0 +1,37 @@
+// The runtime's own state shared between its parts: the three text streams,
+// the failure code and the input/output check.
+#pragma once
+
+#include <cstdint>
+
+#include <conrt/text_io.hpp>
+
+namespace conrt {
+
+extern TextStream output_stream;
+extern TextStream input_stream;
+extern TextStream report_stream;
+
+// 0 while no failure is pending.
+extern std::uint16_t failure_code;
+
+// Binds the three streams to standard output and input.
+void open_standard_streams();
+
+// The input/output check after every operation: a pending failure becomes a
+// run-time error stop raised at `return_address`, in the program, right
+// after the operation that failed.
+void check_io(const void* return_address);
+
+// Appends bytes to an output stream, passing the buffer on each time it fills.
+void put_bytes(TextStream& s, const unsigned char* data, std::size_t n);
+
+// Hands whatever an output stream still holds to its device.
+void pass_on_rest(TextStream& s);
+
+// The reading rules shared by the console input and text files.
+LONGINT read_int_from(TextStream& s);
+void skip_line_from(TextStream& s);
+std::string read_text_line_from(TextStream& s);
+
+}  // namespace conrt

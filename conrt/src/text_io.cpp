@@ -1,0 +1,304 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform.hpp"
+#include "streams.hpp"
+
+namespace conrt {
+
+TextStream output_stream;
+TextStream input_stream;
+TextStream report_stream;
+std::uint16_t failure_code = 0;
+
+namespace {
+
+void pass_to_file(TextStream& s)
+{
+    std::uint16_t failure = platform::write_all(s.handle, s.buffer, s.end);
+    s.end = 0;
+    if (failure != 0 && failure_code == 0) failure_code = 101;
+}
+
+void pass_to_console(TextStream& s)
+{
+    std::uint16_t failure = platform::write_console(s.handle, s.buffer, s.end);
+    s.end = 0;
+    if (failure != 0 && failure_code == 0) failure_code = 101;
+}
+
+void refill_from_file(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
+}
+
+void refill_from_console(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read_console(s.handle, s.buffer, sizeof s.buffer, failure_code);
+}
+
+void open_output(TextStream& s)
+{
+    s.state = FileState::output;
+    s.handle = platform::standard_output();
+    s.pass_each_write = platform::is_console(s.handle);
+    s.pass_on = s.pass_each_write ? pass_to_console : pass_to_file;
+}
+
+bool writable(TextStream& s)
+{
+    if (failure_code != 0) return false;
+    if (s.state == FileState::output) return true;
+    failure_code = s.state == FileState::input ? 105 : 103;
+    return false;
+}
+
+// The end of every write operation.
+void end_write(TextStream& s)
+{
+    if (s.pass_each_write && s.end > 0) s.pass_on(s);
+}
+
+bool readable(TextStream& s)
+{
+    if (failure_code != 0) return false;
+    if (s.state == FileState::input || s.state == FileState::input_output) return true;
+    failure_code = s.state == FileState::output ? 104 : 103;
+    return false;
+}
+
+// The next unread byte, refilling the buffer when it is empty; -1 at the end
+// of input, before a byte 26, and when reading failed.
+int peek(TextStream& s)
+{
+    if (s.pos == s.end) {
+        if (s.input_ended) return -1;
+        s.refill(s);
+        if (s.end == 0) {
+            s.input_ended = true;
+            return -1;
+        }
+    }
+    unsigned char b = s.buffer[s.pos];
+    return b == 26 ? -1 : b;
+}
+
+void write_digits(TextStream& s, std::int64_t v)
+{
+    // Digits of the magnitude, taken as unsigned so that the most negative
+    // value has one too.
+    unsigned char text[20];
+    std::size_t n = 0;
+    std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    do {
+        text[sizeof text - 1 - n++] = static_cast<unsigned char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    if (v < 0) text[sizeof text - 1 - n++] = '-';
+    put_bytes(s, text + sizeof text - n, n);
+}
+
+}  // namespace
+
+void open_standard_streams()
+{
+    open_output(output_stream);
+    open_output(report_stream);
+    input_stream.state = FileState::input;
+    input_stream.handle = platform::standard_input();
+    input_stream.refill = platform::is_console(input_stream.handle) ? refill_from_console : refill_from_file;
+}
+
+void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
+{
+    while (n > 0 && failure_code == 0) {
+        std::size_t room = std::min(n, sizeof s.buffer - s.end);
+        std::memcpy(s.buffer + s.end, data, room);
+        s.end += room;
+        data += room;
+        n -= room;
+        if (s.end == sizeof s.buffer) s.pass_on(s);
+    }
+}
+
+void pass_on_rest(TextStream& s)
+{
+    if (s.state == FileState::output && s.end > 0) s.pass_on(s);
+}
+
+[[gnu::noinline]] void write_text(std::string_view t)
+{
+    if (writable(output_stream)) {
+        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(t.data()), t.size());
+        end_write(output_stream);
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void write_int(std::int64_t v)
+{
+    if (writable(output_stream)) {
+        write_digits(output_stream, v);
+        end_write(output_stream);
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void write_char(char c)
+{
+    if (writable(output_stream)) {
+        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(&c), 1);
+        end_write(output_stream);
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void write_real(double x)
+{
+    if (writable(output_stream)) {
+        std::string t = real_text(x);
+        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(t.data()), t.size());
+        end_write(output_stream);
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] void write_newline()
+{
+    static constexpr unsigned char line_end[] = {13, 10};
+    if (writable(output_stream)) {
+        put_bytes(output_stream, line_end, sizeof line_end);
+        end_write(output_stream);
+    }
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] LONGINT read_int()
+{
+    LONGINT v = read_int_from(input_stream);
+    check_io(__builtin_return_address(0));
+    return v;
+}
+
+[[gnu::noinline]] void skip_line()
+{
+    skip_line_from(input_stream);
+    check_io(__builtin_return_address(0));
+}
+
+[[gnu::noinline]] std::string read_text_line()
+{
+    std::string line = read_text_line_from(input_stream);
+    check_io(__builtin_return_address(0));
+    return line;
+}
+
+LONGINT read_int_from(TextStream& s)
+{
+    if (!readable(s)) return 0;
+    int b;
+    while ((b = peek(s)) >= 0 && b <= 32) ++s.pos;
+    if (b < 0) return 0;
+
+    char text[255];
+    std::size_t n = 0;
+    while (n < sizeof text && (b = peek(s)) > 32) {
+        text[n++] = static_cast<char>(b);
+        ++s.pos;
+    }
+    if (failure_code != 0) return 0;
+    std::int64_t value;
+    if (!number_value(std::string_view(text, n), value)) {
+        failure_code = 106;
+        return 0;
+    }
+    return static_cast<LONGINT>(value);
+}
+
+void skip_line_from(TextStream& s)
+{
+    if (!readable(s)) return;
+    int b;
+    while ((b = peek(s)) >= 0) {
+        ++s.pos;
+        if (b == 10) return;
+        if (b == 13) {
+            if (peek(s) == 10) ++s.pos;
+            return;
+        }
+    }
+}
+
+std::string read_text_line_from(TextStream& s)
+{
+    std::string line;
+    if (!readable(s)) return line;
+    int b;
+    while ((b = peek(s)) >= 0 && b != 13 && b != 10) {
+        // Take the whole run up to the line end, 26 or the buffer's end.
+        std::size_t run = s.pos;
+        while (run < s.end && s.buffer[run] != 13 && s.buffer[run] != 10 && s.buffer[run] != 26) ++run;
+        line.append(reinterpret_cast<const char*>(s.buffer + s.pos), run - s.pos);
+        s.pos = run;
+    }
+    return line;
+}
+
+namespace {
+
+// The value of a digit in any base up to 16; -1 for a character that is no
+// digit.
+int digit_value(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool number_value(std::string_view text, std::int64_t& value)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+
+    unsigned base = 10;
+    if (i < text.size()) {
+        char c = text[i];
+        if (c == '$' || c == 'x' || c == 'X') {
+            base = 16;
+            ++i;
+        } else if (c == '%') {
+            base = 2;
+            ++i;
+        } else if (c == '&') {
+            base = 8;
+            ++i;
+        } else if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        }
+    }
+    if (i == text.size()) return false;
+
+    const std::uint64_t limit = base != 10 ? UINT64_MAX
+                                : negative ? std::uint64_t{1} << 63
+                                           : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t v = 0;
+    for (; i < text.size(); ++i) {
+        int d = digit_value(text[i]);
+        if (d < 0 || static_cast<unsigned>(d) >= base) return false;
+        if (v > (limit - static_cast<unsigned>(d)) / base) return false;
+        v = v * base + static_cast<unsigned>(d);
+    }
+    if (negative) v = 0 - v;
+    value = static_cast<std::int64_t>(v);
+    return true;
+}
+
+}  // namespace conrt
