@@ -1,0 +1,43 @@
+// Runs a built program as a user would from a shell: given bytes on its
+// standard input, standard output captured, in a directory of the test's
+// choosing, optionally under resource limits.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Limit {
+    int resource;  // RLIMIT_AS, RLIMIT_FSIZE, RLIMIT_STACK ...
+    rlim_t value;
+};
+
+struct RunOptions {
+    std::string input;                // bytes on standard input
+    std::string directory;            // current directory; empty: inherited
+    std::vector<Limit> limits;
+    std::optional<std::string> output_file;  // standard output to this path instead of a pipe
+};
+
+struct RunResult {
+    std::string output;  // standard output, byte for byte
+    int exit_code = -1;  // -1 when ended by a signal
+    int signal = 0;
+};
+
+RunResult run_program(const std::string& path, const RunOptions& options = {});
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Text with CR LF line ends from lines given with "\n".
+std::string crlf(const std::string& text);
+
+}  // namespace testing_support
