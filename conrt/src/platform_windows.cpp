@@ -1,0 +1,426 @@
+// The platform layer on Windows, with the Win32 console for its console.
+
+#include <windows.h>
+
+#include <cxxabi.h>
+#include <float.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "code_page.hpp"
+#include "platform.hpp"
+
+namespace conrt::platform {
+
+namespace {
+
+HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
+
+// The one place where the operating system's reasons become failure codes.
+struct ErrorCode {
+    DWORD error;
+    std::uint16_t code;
+};
+constexpr ErrorCode failure_codes[] = {
+    {ERROR_FILE_NOT_FOUND, 2},
+    {ERROR_PATH_NOT_FOUND, 3},
+    {ERROR_INVALID_NAME, 3},
+    {ERROR_BAD_PATHNAME, 3},
+    {ERROR_FILENAME_EXCED_RANGE, 3},
+    {ERROR_INVALID_DRIVE, 3},
+    {ERROR_TOO_MANY_OPEN_FILES, 4},
+    {ERROR_ACCESS_DENIED, 5},
+    {ERROR_SHARING_VIOLATION, 5},  // the file is held by another process
+    {ERROR_LOCK_VIOLATION, 5},
+    {ERROR_FILE_EXISTS, 5},
+    {ERROR_ALREADY_EXISTS, 5},
+    {ERROR_DIR_NOT_EMPTY, 5},
+    {ERROR_INVALID_HANDLE, 6},
+    {ERROR_DISK_FULL, 101},
+    {ERROR_HANDLE_DISK_FULL, 101},
+    {ERROR_WRITE_PROTECT, 150},
+    {ERROR_BAD_UNIT, 151},         // device not found
+    {ERROR_NOT_READY, 152},
+    {ERROR_BAD_COMMAND, 153},
+    {ERROR_CRC, 154},
+    {ERROR_BAD_LENGTH, 155},
+    {ERROR_SEEK, 156},
+    {ERROR_NOT_DOS_DISK, 157},     // disk not accessible
+    {ERROR_SECTOR_NOT_FOUND, 158},
+    {ERROR_OUT_OF_PAPER, 159},
+    {ERROR_WRITE_FAULT, 160},
+    {ERROR_READ_FAULT, 161},
+    {ERROR_GEN_FAILURE, 162},
+};
+
+std::uint16_t failure_code_of(DWORD error)
+{
+    for (const ErrorCode& e : failure_codes) {
+        if (e.error == error) return e.code;
+    }
+    return 162;
+}
+
+std::uint16_t last_failure() { return failure_code_of(GetLastError()); }
+
+}  // namespace
+
+Handle standard_input() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
+Handle standard_output() { return reinterpret_cast<Handle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+// Only a console handle has a console mode; files, pipes and the null
+// device have none.
+bool is_console(Handle h)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle_of(h), &mode) != 0;
+}
+
+std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
+{
+    while (n > 0) {
+        DWORD done = 0;
+        DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+        if (!WriteFile(handle_of(h), data, ask, &done, nullptr)) return last_failure();
+        if (done == 0) return 101;
+        data += done;
+        n -= done;
+    }
+    return 0;
+}
+
+// The characters go through the wide console API, so they show as code page
+// 852 whatever code page the console itself is set to.
+std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
+{
+    std::wstring text(n, L' ');
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(cp852_to_unicode(data[i]));
+    const wchar_t* rest = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        DWORD done = 0;
+        if (!WriteConsoleW(handle_of(h), rest, static_cast<DWORD>(left), &done, nullptr)) return last_failure();
+        if (done == 0) return 101;
+        rest += done;
+        left -= done;
+    }
+    return 0;
+}
+
+std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+{
+    DWORD got = 0;
+    if (ReadFile(handle_of(h), data, static_cast<DWORD>(n), &got, nullptr)) return got;
+    DWORD error = GetLastError();
+    // The writing end of a pipe went away: the end of input.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    failure = failure_code_of(error);
+    return 0;
+}
+
+std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+{
+    // Every character becomes one byte. A character beyond the code page's
+    // reach that takes two UTF-16 units becomes one "?": its second unit is
+    // dropped, whichever read it arrives in.
+    for (;;) {
+        wchar_t typed[256];
+        DWORD got = 0;
+        DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n, 256));
+        if (!ReadConsoleW(handle_of(h), typed, ask, &got, nullptr)) {
+            DWORD error = GetLastError();
+            if (error != ERROR_BROKEN_PIPE) failure = failure_code_of(error);
+            return 0;
+        }
+        if (got == 0) return 0;
+        std::size_t count = 0;
+        for (DWORD i = 0; i < got; ++i) {
+            if (typed[i] >= 0xDC00 && typed[i] <= 0xDFFF) continue;
+            data[count++] = unicode_to_cp852(typed[i] >= 0xD800 && typed[i] <= 0xDBFF ? U'?' : char32_t{typed[i]});
+        }
+        if (count > 0) return count;
+    }
+}
+
+std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64_t& length)
+{
+    // The name's bytes are code page 852 like all of the programs' texts.
+    std::wstring path(name.size(), L' ');
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        path[i] = static_cast<wchar_t>(cp852_to_unicode(static_cast<unsigned char>(name[i])));
+    }
+    DWORD access = how == Open::existing_read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    DWORD disposition = how == Open::create_read_write ? CREATE_ALWAYS : OPEN_EXISTING;
+    // Share mode 0: while the file is open no other process can open it, and
+    // a file another process holds is refused whole, not emptied under it.
+    HANDLE file = CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_failure();
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        std::uint16_t failure = last_failure();
+        CloseHandle(file);
+        return failure;
+    }
+    h = reinterpret_cast<Handle>(file);
+    length = size.QuadPart;
+    return 0;
+}
+
+std::uint16_t close_file(Handle h)
+{
+    return CloseHandle(handle_of(h)) ? 0 : last_failure();
+}
+
+namespace {
+
+void (*fault_stop)(std::uint16_t, std::uintptr_t);
+
+// The processor faults and their run-time error numbers. Any other exception
+// is left to whoever handles it; one that nobody handles is 217.
+struct FaultNumber {
+    DWORD exception;
+    std::uint16_t number;
+};
+constexpr FaultNumber fault_numbers[] = {
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, 200},
+    {EXCEPTION_INT_OVERFLOW, 200},  // a quotient too large: the same division fault
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 200},
+    {EXCEPTION_FLT_OVERFLOW, 205},
+    {EXCEPTION_FLT_INVALID_OPERATION, 207},
+    {EXCEPTION_STACK_OVERFLOW, 202},
+    {EXCEPTION_ACCESS_VIOLATION, 216},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, 217},
+    {EXCEPTION_PRIV_INSTRUCTION, 217},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, 217},
+    {EXCEPTION_IN_PAGE_ERROR, 217},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 217},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, 217},
+    {EXCEPTION_FLT_INEXACT_RESULT, 217},
+    {EXCEPTION_FLT_UNDERFLOW, 217},
+    {EXCEPTION_FLT_STACK_CHECK, 217},
+};
+
+// SSE faults may arrive as one code for all of them; the status flags of
+// the faulting context tell which condition it was.
+constexpr DWORD float_multiple_faults = 0xC00002B4;
+constexpr DWORD float_multiple_traps = 0xC00002B5;
+
+std::uint16_t sse_fault_number(DWORD mxcsr)
+{
+    if (mxcsr & 0x01) return 207;  // invalid operation
+    if (mxcsr & 0x04) return 200;  // division by zero
+    if (mxcsr & 0x08) return 205;  // overflow
+    return 217;
+}
+
+std::uint16_t fault_number(const EXCEPTION_RECORD& record, const CONTEXT& context)
+{
+    if (record.ExceptionCode == float_multiple_faults || record.ExceptionCode == float_multiple_traps) {
+        return sse_fault_number(context.MxCsr);
+    }
+    for (const FaultNumber& f : fault_numbers) {
+        if (f.exception == record.ExceptionCode) return f.number;
+    }
+    return 0;
+}
+
+// The fault being reported. The report is written on a fiber of its own, so
+// that a stack overflow leaves it room; the walk starts from this context.
+std::uint16_t fault_taken = 0;
+CONTEXT fault_context;
+void* report_fiber = nullptr;
+
+void WINAPI write_fault_report(void*)
+{
+    fault_stop(fault_taken, static_cast<std::uintptr_t>(fault_context.Rip));
+}
+
+LONG stop_at(std::uint16_t number, const CONTEXT& context)
+{
+    // A fault while a fault is being reported ends the process at once.
+    if (fault_taken != 0) ExitProcess(217);
+    fault_taken = number;
+    fault_context = context;
+    // The report does no arithmetic that should trap again.
+    _clearfp();
+    unsigned int control = 0;
+    _controlfp_s(&control, _MCW_EM, _MCW_EM);
+    if (report_fiber != nullptr) SwitchToFiber(report_fiber);
+    write_fault_report(nullptr);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+LONG WINAPI on_exception(EXCEPTION_POINTERS* e)
+{
+    std::uint16_t number = fault_number(*e->ExceptionRecord, *e->ContextRecord);
+    if (number == 0) return EXCEPTION_CONTINUE_SEARCH;
+    return stop_at(number, *e->ContextRecord);
+}
+
+LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e) { return stop_at(217, *e->ContextRecord); }
+
+}  // namespace
+
+void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+{
+    fault_stop = on_fault;
+
+    // The exception dispatch after a stack overflow needs stack of its own;
+    // the report then goes on on the fiber's stack.
+    ULONG guarantee = 64 * 1024;
+    SetThreadStackGuarantee(&guarantee);
+    if (ConvertThreadToFiber(nullptr) != nullptr) {
+        report_fiber = CreateFiber(512 * 1024, write_fault_report, nullptr);
+    }
+
+    AddVectoredExceptionHandler(1, on_exception);
+    SetUnhandledExceptionFilter(on_unhandled);
+    // Errors are the program's to report, never a dialogue box's.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+
+    unsigned int control = 0;
+    _clearfp();
+    _controlfp_s(&control, _MCW_EM & ~(_EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW), _MCW_EM);
+}
+
+void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+namespace {
+
+// The routine names come from the symbol table that the linker leaves in
+// the program file; the file is read only when a report needs it.
+struct Symbol {
+    std::uintptr_t address;
+    std::string name;
+};
+
+std::vector<Symbol> read_symbols()
+{
+    std::vector<Symbol> symbols;
+    auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+    const IMAGE_FILE_HEADER& header = nt->FileHeader;
+    if (header.PointerToSymbolTable == 0 || header.NumberOfSymbols == 0) return symbols;
+    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+
+    wchar_t path[MAX_PATH];
+    DWORD path_length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (path_length == 0 || path_length == MAX_PATH) return symbols;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return symbols;
+
+    // The symbols, then the string table with its own length in front.
+    std::vector<unsigned char> table;
+    LARGE_INTEGER size{};
+    LARGE_INTEGER at{};
+    at.QuadPart = header.PointerToSymbolTable;
+    DWORD got = 0;
+    if (GetFileSizeEx(file, &size) && size.QuadPart > at.QuadPart && SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+        table.resize(static_cast<std::size_t>(size.QuadPart - at.QuadPart));
+        if (!ReadFile(file, table.data(), static_cast<DWORD>(table.size()), &got, nullptr)) got = 0;
+        table.resize(got);
+    }
+    CloseHandle(file);
+
+    const std::size_t strings = std::size_t{header.NumberOfSymbols} * IMAGE_SIZEOF_SYMBOL;
+    if (table.size() < strings + 4) return symbols;
+    for (std::size_t i = 0; i < header.NumberOfSymbols; ++i) {
+        IMAGE_SYMBOL s;
+        std::memcpy(&s, table.data() + i * IMAGE_SIZEOF_SYMBOL, sizeof s);
+        i += s.NumberOfAuxSymbols;
+        bool function = ISFCN(s.Type) && s.SectionNumber > 0 && s.SectionNumber <= header.NumberOfSections &&
+                        (s.StorageClass == IMAGE_SYM_CLASS_EXTERNAL || s.StorageClass == IMAGE_SYM_CLASS_STATIC);
+        if (!function) continue;
+        std::string name;
+        if (s.N.Name.Short != 0) {
+            name.assign(reinterpret_cast<const char*>(s.N.ShortName), strnlen(reinterpret_cast<const char*>(s.N.ShortName), 8));
+        } else if (strings + s.N.Name.Long < table.size()) {
+            const char* text = reinterpret_cast<const char*>(table.data() + strings + s.N.Name.Long);
+            name.assign(text, strnlen(text, table.size() - strings - s.N.Name.Long));
+        }
+        std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base) + sections[s.SectionNumber - 1].VirtualAddress + s.Value;
+        symbols.push_back(Symbol{address, name});
+    }
+    std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
+    return symbols;
+}
+
+std::string demangled(const std::string& name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+    if (status != 0 || readable == nullptr) return name;
+    std::string result = readable;
+    std::free(readable);
+    return result;
+}
+
+// The routine holding pc: the last symbol at or before it, provided pc lies
+// within a function that the unwind data knows.
+CodePlace place_of(const std::vector<Symbol>& symbols, std::uintptr_t pc)
+{
+    CodePlace place;
+    DWORD64 image = 0;
+    if (RtlLookupFunctionEntry(pc, &image, nullptr) == nullptr) return place;
+    auto after = std::upper_bound(symbols.begin(), symbols.end(), pc,
+                                  [](std::uintptr_t a, const Symbol& s) { return a < s.address; });
+    if (after != symbols.begin()) place.routine = demangled(std::prev(after)->name);
+    return place;
+}
+
+// One step outward: the context of the caller. A function without unwind
+// data is a leaf whose return address is on top of the stack.
+bool unwind(CONTEXT& context, bool at_fault)
+{
+    // A return address may lie just past its routine, after a call that
+    // does not return; the call itself is one byte back.
+    DWORD64 lookup = at_fault ? context.Rip : context.Rip - 1;
+    DWORD64 image = 0;
+    RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(lookup, &image, nullptr);
+    if (function == nullptr) {
+        context.Rip = *reinterpret_cast<const DWORD64*>(context.Rsp);
+        context.Rsp += 8;
+    } else {
+        void* handler_data = nullptr;
+        DWORD64 frame = 0;
+        RtlVirtualUnwind(UNW_FLAG_NHANDLER, image, context.Rip, function, &context, &handler_data, &frame, nullptr);
+    }
+    return context.Rip != 0;
+}
+
+}  // namespace
+
+void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
+                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+{
+    const std::vector<Symbol> symbols = read_symbols();
+    CONTEXT context;
+    bool found = is_fault && fault_taken != 0 && fault_context.Rip == from;
+    if (found) {
+        context = fault_context;
+    } else {
+        RtlCaptureContext(&context);
+    }
+    bool at_fault = found;
+    int shown = 0;
+    // A broken stack could lead the walk round in circles; the bound ends it.
+    for (int step = 0; step < 1000 && shown <= max_callers; ++step) {
+        auto ip = static_cast<std::uintptr_t>(context.Rip);
+        if (!found && ip == from) found = true;
+        if (found) {
+            CodePlace place = place_of(symbols, at_fault ? ip : ip - 1);
+            line(ip, place, data);
+            ++shown;
+            if (place.routine == "main") return;
+        }
+        if (!unwind(context, at_fault)) break;
+        at_fault = false;
+    }
+    if (shown == 0) line(from, place_of(symbols, is_fault ? from : from - 1), data);
+}
+
+}  // namespace conrt::platform
