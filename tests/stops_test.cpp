@@ -86,6 +86,9 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
 
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
+#endif
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
     EXPECT_TRUE(is_report(report_of(r.output), 203)) << r.output;
