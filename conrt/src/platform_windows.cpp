@@ -2,15 +2,12 @@
 
 #include <windows.h>
 
-#include <cxxabi.h>
 #include <float.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "code_page.hpp"
+#include "code_places_windows.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {
@@ -290,88 +287,6 @@ void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 namespace {
 
-// The routine names come from the symbol table that the linker leaves in
-// the program file; the file is read only when a report needs it.
-struct Symbol {
-    std::uintptr_t address;
-    std::string name;
-};
-
-std::vector<Symbol> read_symbols()
-{
-    std::vector<Symbol> symbols;
-    auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    const IMAGE_FILE_HEADER& header = nt->FileHeader;
-    if (header.PointerToSymbolTable == 0 || header.NumberOfSymbols == 0) return symbols;
-    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
-
-    wchar_t path[MAX_PATH];
-    DWORD path_length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (path_length == 0 || path_length == MAX_PATH) return symbols;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return symbols;
-
-    // The symbols, then the string table with its own length in front.
-    std::vector<unsigned char> table;
-    LARGE_INTEGER size{};
-    LARGE_INTEGER at{};
-    at.QuadPart = header.PointerToSymbolTable;
-    DWORD got = 0;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > at.QuadPart && SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
-        table.resize(static_cast<std::size_t>(size.QuadPart - at.QuadPart));
-        if (!ReadFile(file, table.data(), static_cast<DWORD>(table.size()), &got, nullptr)) got = 0;
-        table.resize(got);
-    }
-    CloseHandle(file);
-
-    const std::size_t strings = std::size_t{header.NumberOfSymbols} * IMAGE_SIZEOF_SYMBOL;
-    if (table.size() < strings + 4) return symbols;
-    for (std::size_t i = 0; i < header.NumberOfSymbols; ++i) {
-        IMAGE_SYMBOL s;
-        std::memcpy(&s, table.data() + i * IMAGE_SIZEOF_SYMBOL, sizeof s);
-        i += s.NumberOfAuxSymbols;
-        bool function = ISFCN(s.Type) && s.SectionNumber > 0 && s.SectionNumber <= header.NumberOfSections &&
-                        (s.StorageClass == IMAGE_SYM_CLASS_EXTERNAL || s.StorageClass == IMAGE_SYM_CLASS_STATIC);
-        if (!function) continue;
-        std::string name;
-        if (s.N.Name.Short != 0) {
-            name.assign(reinterpret_cast<const char*>(s.N.ShortName), strnlen(reinterpret_cast<const char*>(s.N.ShortName), 8));
-        } else if (strings + s.N.Name.Long < table.size()) {
-            const char* text = reinterpret_cast<const char*>(table.data() + strings + s.N.Name.Long);
-            name.assign(text, strnlen(text, table.size() - strings - s.N.Name.Long));
-        }
-        std::uintptr_t address = reinterpret_cast<std::uintptr_t>(base) + sections[s.SectionNumber - 1].VirtualAddress + s.Value;
-        symbols.push_back(Symbol{address, name});
-    }
-    std::sort(symbols.begin(), symbols.end(), [](const Symbol& a, const Symbol& b) { return a.address < b.address; });
-    return symbols;
-}
-
-std::string demangled(const std::string& name)
-{
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status != 0 || readable == nullptr) return name;
-    std::string result = readable;
-    std::free(readable);
-    return result;
-}
-
-// The routine holding pc: the last symbol at or before it, provided pc lies
-// within a function that the unwind data knows.
-CodePlace place_of(const std::vector<Symbol>& symbols, std::uintptr_t pc)
-{
-    CodePlace place;
-    DWORD64 image = 0;
-    if (RtlLookupFunctionEntry(pc, &image, nullptr) == nullptr) return place;
-    auto after = std::upper_bound(symbols.begin(), symbols.end(), pc,
-                                  [](std::uintptr_t a, const Symbol& s) { return a < s.address; });
-    if (after != symbols.begin()) place.routine = demangled(std::prev(after)->name);
-    return place;
-}
-
 // One step outward: the context of the caller. A function without unwind
 // data is a leaf whose return address is on top of the stack.
 bool unwind(CONTEXT& context, bool at_fault)
@@ -397,7 +312,7 @@ bool unwind(CONTEXT& context, bool at_fault)
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
 {
-    const std::vector<Symbol> symbols = read_symbols();
+    const CodePlaces places;
     CONTEXT context;
     bool found = is_fault && fault_taken != 0 && fault_context.Rip == from;
     if (found) {
@@ -412,7 +327,7 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
         auto ip = static_cast<std::uintptr_t>(context.Rip);
         if (!found && ip == from) found = true;
         if (found) {
-            CodePlace place = place_of(symbols, at_fault ? ip : ip - 1);
+            CodePlace place = places.at(at_fault ? ip : ip - 1);
             line(ip, place, data);
             ++shown;
             if (place.routine == "main") return;
@@ -420,7 +335,7 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
         if (!unwind(context, at_fault)) break;
         at_fault = false;
     }
-    if (shown == 0) line(from, place_of(symbols, is_fault ? from : from - 1), data);
+    if (shown == 0) line(from, places.at(is_fault ? from : from - 1), data);
 }
 
 }  // namespace conrt::platform
