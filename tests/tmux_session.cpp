@@ -13,8 +13,15 @@ namespace {
 std::string quoted(const std::string& s)
 {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    for (char c : s) {
+        if (c == '\'') {
+            q.append("'\\''");
+        } else {
+            q.push_back(c);
+        }
+    }
+    q.push_back('\'');
+    return q;
 }
 
 }  // namespace
@@ -23,9 +30,10 @@ TmuxSession::TmuxSession(const std::string& program, const std::string& director
                          const std::vector<std::string>& arguments)
     : socket_(make_temp_dir() + "/tmux.sock")
 {
-    std::string command = "cd " + quoted(directory) + " && " + quoted(program);
-    for (const std::string& a : arguments) command += " " + quoted(a);
-    command += "; echo \"[exit $?]\"; exec sleep 3600";
+    std::string command = "cd ";
+    command.append(quoted(directory)).append(" && ").append(quoted(program));
+    for (const std::string& a : arguments) command.append(" ").append(quoted(a));
+    command.append("; echo \"[exit $?]\"; exec sleep 3600");
     tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
           "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", "sh", "-c", command});
     // Keys reach the program at once: no waiting after an Esc.
