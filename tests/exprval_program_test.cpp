@@ -5,8 +5,8 @@
 
 #include <sys/resource.h>
 
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,14 +49,34 @@ std::string output_of(const std::vector<Line>& lines)
     return output + prompt;
 }
 
-// "Runtime error N at $" and 16 hex digits, back-trace lines of the same
-// address form, and an empty line.
+// "$" and 16 upper-case hexadecimal digits at text[at].
+bool is_address(const std::string& text, std::size_t at)
+{
+    if (text.compare(at, 1, "$") != 0 || at + 17 > text.size()) return false;
+    for (std::size_t i = at + 1; i < at + 17; ++i) {
+        if (std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// "Runtime error N at " and an address, back-trace lines of two blanks and
+// an address with an optional routine and position, and an empty line.
 bool is_report(const std::string& text, int number)
 {
-    const std::string address = "\\$[0-9A-F]{16}";
-    std::regex layout("Runtime error " + std::to_string(number) + " at " + address + "\r\n(  " + address +
-                      "(  [^\r\n]+)?\r\n)+\r\n");
-    return std::regex_match(text, layout);
+    const std::string head = "Runtime error " + std::to_string(number) + " at ";
+    if (text.compare(0, head.size(), head) != 0 || !is_address(text, head.size())) return false;
+    std::size_t at = head.size() + 17;
+    if (text.compare(at, 2, "\r\n") != 0) return false;
+    at += 2;
+    int trace_lines = 0;
+    while (text.compare(at, 2, "\r\n") != 0) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos || text.compare(at, 2, "  ") != 0 || !is_address(text, at + 2)) return false;
+        if (end != at + 19 && (text.compare(at + 19, 2, "  ") != 0 || end == at + 21)) return false;
+        at = end + 2;
+        ++trace_lines;
+    }
+    return trace_lines > 0 && at + 2 == text.size();
 }
 
 // On a pipe the output and the report each pass on full 256-byte buffers
@@ -197,19 +217,13 @@ TEST(ExprvalLongLines, TwentyThousandCharacters)
     EXPECT_EQ(r.exit_code, 0);
 }
 
-// The sanitizer build maps far more address space and handles stack
-// overflow itself, so the two limits below are for the plain build only.
-#ifdef __SANITIZE_ADDRESS__
-#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "not under the sanitizer"
-#else
-#define SKIP_UNDER_SANITIZER() (void)0
-#endif
-
 // A line longer than the memory left for it stops the program with the
 // heap's run-time error, not with a crash.
 TEST(ExprvalStops, HeapExhaustion)
 {
-    SKIP_UNDER_SANITIZER();
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer build has a heap of its own and needs far more address space";
+#endif
     std::string line(64u << 20, '1');
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_AS, 32u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
@@ -220,7 +234,6 @@ TEST(ExprvalStops, HeapExhaustion)
 // a small stack the line is too deep for it.
 TEST(ExprvalStops, RecursionTooDeepForTheStack)
 {
-    SKIP_UNDER_SANITIZER();
     std::string line = "1";
     for (int i = 0; i < 10000; ++i) line += "-1";
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_STACK, 128u << 10}}});

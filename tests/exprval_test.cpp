@@ -407,12 +407,12 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
 }
 
 // Nodes come from the runtime's heap: when it runs dry the program stops
-// with run-time error 203 instead of failing some other way. The sanitizer
-// build has an allocator of its own that needs far more address space.
+// with run-time error 203 instead of failing some other way. In the
+// sanitizer build new and delete are the sanitizer's own.
 TEST(ExprvalHeapDeathTest, ExhaustionStopsWithError203)
 {
 #ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer's allocator does not run under an address space limit";
+    GTEST_SKIP() << "the sanitizer build has a heap of its own";
 #endif
     EXPECT_EXIT(push_until_the_heap_runs_dry(), testing::ExitedWithCode(203), "");
 }
