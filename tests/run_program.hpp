@@ -17,6 +17,7 @@ struct Limit {
 };
 
 struct RunOptions {
+    std::vector<std::string> arguments = {};      // after the program's name
     std::string input = {};                       // bytes on standard input
     std::string directory = {};                   // current directory; empty: inherited
     std::vector<Limit> limits = {};
