@@ -214,11 +214,11 @@ PSEZNAM RPZ(std::string VSTUP)
     BYTE PRIORITA;
     BYTE DATA;
 
-    // The line is no complete expression. Every operator needs a value
-    // before it and one after it, and so does every closing bracket and
-    // the end of the line: a number or a closing bracket must come just
-    // before each of them. Given that, and brackets that pair up, every
-    // operator of the postfix list finds its two operands.
+    // CHYBA: the line is no complete expression. A number or a closing
+    // bracket must stand right before every operator, every closing bracket
+    // and the end of the line (ZA_HODNOTOU). With that, and with brackets
+    // that pair up, every operator of the postfix list finds its two
+    // operands, and the evaluation never runs out of tokens.
     BOOLEAN CHYBA = false;
     BOOLEAN ZA_HODNOTOU = false;
 
