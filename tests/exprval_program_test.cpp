@@ -224,6 +224,9 @@ TEST(ExprvalStops, HeapExhaustion)
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer build has a heap of its own and needs far more address space";
 #endif
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
+#endif
     std::string line(64u << 20, '1');
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_AS, 32u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
@@ -234,6 +237,10 @@ TEST(ExprvalStops, HeapExhaustion)
 // a small stack the line is too deep for it.
 TEST(ExprvalStops, RecursionTooDeepForTheStack)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "a Windows program's stack has the size its file gives (2 MB), which no limit from outside "
+                    "makes smaller, and a line deep enough for it takes too long";
+#endif
     std::string line = "1";
     for (int i = 0; i < 10000; ++i) line += "-1";
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_STACK, 128u << 10}}});
