@@ -64,13 +64,18 @@ void on_end_signal(int signal)
     raise(signal);  // the handler was reset to the default when it was entered
 }
 
+// A signal the program was started with ignored (by nohup, say) stays
+// ignored.
 void catch_end_signals()
 {
     struct sigaction sa{};
     sa.sa_handler = on_end_signal;
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(s, &sa, nullptr);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        struct sigaction old{};
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(s, &sa, nullptr);
+    }
 }
 
 // The symbols of the control bytes 0 ... 31, as a console shows them.
