@@ -111,6 +111,7 @@ TEST(KeyDecoding, SequencesBecomeKeyEvents)
         {"\x1b[27;5;13~", 10, 10, 28, ctrl, false},
         {"\x1b[97;5u", 7, 1, 30, ctrl, false},            // Ctrl+A
         {"\x1b[9;2u", 6, 9, 15, shift, false},            // Shift+Tab
+        {"\x1b[345;3u", 8, 0xFD, 0, alt, false},          // Alt with r with caron
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));

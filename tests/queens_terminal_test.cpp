@@ -46,6 +46,13 @@ class Terminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        start(shell_word(QUEENS_PATH));
+        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
+    }
+
+    // Runs the shell command line `program` in the window.
+    void start(const std::string& program)
+    {
         dir = testing_support::make_temp_dir();
         socket = dir + "/tmux.sock";
         testing_support::write_file(dir + "/tmux.conf",
@@ -55,14 +62,13 @@ protected:
         // program left it.
         testing_support::write_file(dir + "/run.sh", "trap : INT\n"
                                                      "stty -g > before\n" +
-                                                         shell_word(QUEENS_PATH) + "\n"
+                                                         program + "\n"
                                                          "echo $? > rc.tmp\n"
                                                          "stty -g > after\n"
                                                          "mv rc.tmp rc\n"
                                                          "exec sleep 3600\n");
         tmux("-f " + shell_word(dir + "/tmux.conf") + " new-session -d -x 80 -y 25 -c " + shell_word(dir) +
              " -e LANG=C.UTF-8 'sh run.sh'");
-        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
     }
 
     void TearDown() override
@@ -244,6 +250,25 @@ TEST_F(Terminal, ATerminationSignalEndsTheProgram)
         expect_terminal_restored();
         if (s == SIGTERM) TearDown();
     }
+}
+
+// With its input from a pipe, queens writes its plain transcript to the
+// terminal and leaves the terminal's mode alone.
+class TerminalWithPipedInput : public Terminal {
+protected:
+    void SetUp() override { start("printf '4\\n0\\n' | " + shell_word(QUEENS_PATH)); }
+};
+
+TEST_F(TerminalWithPipedInput, RunsInPlainMode)
+{
+    EXPECT_EQ(exit_code(), 0);
+    std::vector<std::string> rows = screen();
+    EXPECT_EQ(rows[0], prompt + "(2,4,1,3,)");
+    EXPECT_EQ(rows[1], "(3,1,4,2,)");
+    EXPECT_EQ(rows[2], "úloha má 2 řešení");
+    EXPECT_EQ(rows[3], "stiskni klávesu...");
+    EXPECT_EQ(rows[4], prompt_alone);
+    expect_terminal_restored();
 }
 
 }  // namespace

@@ -152,7 +152,13 @@ unsigned modifiers_of(int m)
 // the character it gives as the console would give it.
 KeyEvent character_key(int c, unsigned modifiers)
 {
-    if (c < 0 || c > 127) return KeyEvent{};
+    if (c < 0) return KeyEvent{};
+    if (c > 127) {
+        KeyEvent e;
+        e.character = unicode_to_cp852(static_cast<char32_t>(c));
+        e.modifiers = modifiers;
+        return e;
+    }
     KeyEvent e = ascii_key(static_cast<unsigned char>(c));
     if ((modifiers & shift) != 0 && c >= 'a' && c <= 'z') e.character = static_cast<unsigned char>(c - 32);
     if ((modifiers & ctrl) != 0) {
@@ -207,7 +213,7 @@ DecodedKey decode_csi(const unsigned char* bytes, std::size_t n, bool more_may_f
     for (; i < n; ++i) {
         unsigned char b = bytes[i];
         if (b >= '0' && b <= '9') {
-            if (last < 4 && params[last] < 10000) params[last] = params[last] * 10 + (b - '0');
+            if (last < 4 && params[last] < 1000000) params[last] = params[last] * 10 + (b - '0');
         } else if (b == ';') {
             ++last;
         } else if ((b >= '<' && b <= '?') || (b >= 0x20 && b <= 0x2F)) {
