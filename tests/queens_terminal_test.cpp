@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -24,20 +23,8 @@ const std::string prompt = "počet dam (číslo <=0 znamená konec): ";
 // capture-pane drops the blanks at the end of a row.
 const std::string prompt_alone = "počet dam (číslo <=0 znamená konec):";
 
+// A word of the shell's command language.
 std::string shell_word(const std::string& s) { return "'" + s + "'"; }
-
-// The output of a shell command.
-std::string command_output(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 // One tmux server on a socket of its own, with one 80 x 25 window that runs
 // queens from a shell, which records the terminal's mode before and after
@@ -55,9 +42,7 @@ protected:
     {
         dir = testing_support::make_temp_dir();
         socket = dir + "/tmux.sock";
-        testing_support::write_file(dir + "/tmux.conf",
-                                    "set -g escape-time 10\n"
-                                    "set -g history-limit 5000\n");
+        testing_support::write_file(dir + "/tmux.conf", "set -g escape-time 10\n");
         // The shell outlives Ctrl-C, and stays on with the screen as the
         // program left it.
         testing_support::write_file(dir + "/run.sh", "trap : INT\n"
@@ -67,26 +52,38 @@ protected:
                                                          "stty -g > after\n"
                                                          "mv rc.tmp rc\n"
                                                          "exec sleep 3600\n");
-        tmux("-f " + shell_word(dir + "/tmux.conf") + " new-session -d -x 80 -y 25 -c " + shell_word(dir) +
-             " -e LANG=C.UTF-8 'sh run.sh'");
+        tmux({"-f", dir + "/tmux.conf", "new-session", "-d", "-x", "80", "-y", "25", "-c", dir, "-e",
+              "LANG=C.UTF-8", "sh run.sh"});
     }
 
     void TearDown() override
     {
-        tmux("kill-server");
-        command_output("rm -rf " + shell_word(dir));
+        tmux({"kill-server"});
+        testing_support::RunOptions rm;
+        rm.arguments = {"-rf", dir};
+        testing_support::run_program("rm", rm);
     }
 
-    std::string tmux(const std::string& args)
+    std::string tmux(const std::vector<std::string>& arguments)
     {
-        return command_output("LANG=C.UTF-8 tmux -u -S " + shell_word(socket) + " " + args + " 2>&1");
+        testing_support::RunOptions options;
+        options.arguments = {"-u", "-S", socket};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        return testing_support::run_program("tmux", options).output;
     }
 
-    void keys(const std::string& args) { tmux("send-keys -t 0 " + args); }
+    // Presses keys by tmux's names ("Enter", "Left", "F1" ...); any other
+    // word is typed as it is.
+    void keys(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> arguments{"send-keys", "-t", "0"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        tmux(arguments);
+    }
 
     std::vector<std::string> screen()
     {
-        std::istringstream in(tmux("capture-pane -p -t 0"));
+        std::istringstream in(tmux({"capture-pane", "-p", "-t", "0"}));
         std::vector<std::string> rows;
         for (std::string line; std::getline(in, line);) rows.push_back(line);
         rows.resize(25);
@@ -94,7 +91,7 @@ protected:
     }
     std::string row(int r) { return screen()[static_cast<std::size_t>(r)]; }
 
-    std::string cursor() { return tmux("display -p -t 0 '#{cursor_x},#{cursor_y}'"); }
+    std::string cursor() { return tmux({"display", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}); }
 
     void wait_for(const std::function<bool()>& done, const std::string& what)
     {
@@ -126,7 +123,7 @@ protected:
     // The process id of queens, the child of the pane's shell.
     pid_t queens_pid()
     {
-        std::string shell = tmux("display -p -t 0 '#{pane_pid}'");
+        std::string shell = tmux({"display", "-p", "-t", "0", "#{pane_pid}"});
         shell.erase(shell.find_last_not_of('\n') + 1);
         std::string children = testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children");
         return static_cast<pid_t>(std::stol(children));
@@ -138,7 +135,7 @@ protected:
 
 TEST_F(Terminal, TheExchangeForFour)
 {
-    keys("4 Enter");
+    keys({"4", "Enter"});
     wait_for([&] { return row(4) == "stiskni klávesu..."; }, "key request");
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[0], prompt + "4");
@@ -149,14 +146,14 @@ TEST_F(Terminal, TheExchangeForFour)
     EXPECT_EQ(cursor(), "0,5\n");
 
     // A key clears the screen for the next prompt.
-    keys("x");
+    keys({"x"});
     wait_for([&] { return row(1).empty(); }, "cleared screen");
     rows = screen();
     EXPECT_EQ(rows[0], prompt_alone);
     for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << r;
     EXPECT_EQ(cursor(), "37,0\n");
 
-    keys("0 Enter");
+    keys({"0", "Enter"});
     EXPECT_EQ(exit_code(), 0);
     expect_terminal_restored();
     // The screen is not cleared at the end and no alternate screen was used.
@@ -165,7 +162,7 @@ TEST_F(Terminal, TheExchangeForFour)
 
 TEST_F(Terminal, TenScrollsTheWindow)
 {
-    keys("10 Enter");
+    keys({"10", "Enter"});
     wait_for([&] { return row(23) == "stiskni klávesu..."; }, "key request on the last rows");
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[21], "(10,8,5,3,1,6,2,9,7,4,)");
@@ -174,35 +171,35 @@ TEST_F(Terminal, TenScrollsTheWindow)
     EXPECT_EQ(cursor(), "0,24\n");
     // Rows scrolled off the top went into the terminal's history, as real
     // scrolling leaves them: 727 rows written, 24 still on the window.
-    EXPECT_EQ(tmux("display -p -t 0 '#{history_size}'"), "703\n");
-    keys("Escape");
+    EXPECT_EQ(tmux({"display", "-p", "-t", "0", "#{history_size}"}), "703\n");
+    keys({"Escape"});
     wait_for([&] { return row(1).empty(); }, "cleared screen");
-    keys("- 1 Enter");
+    keys({"-", "1", "Enter"});
     EXPECT_EQ(exit_code(), 0);
     expect_terminal_restored();
 }
 
 TEST_F(Terminal, TheLineEditorOverwritesAfterAMoveBack)
 {
-    keys("1 2 3 Left Left 9");
+    keys({"1", "2", "3", "Left", "Left", "9"});
     wait_for([&] { return row(0) == prompt + "193"; }, "echo");
-    keys("Enter");
+    keys({"Enter"});
     wait_for([&] { return row(2) == "stiskni klávesu..."; }, "key request");
     EXPECT_EQ(row(1), "počet dam nesmí přesáhnout 10");
-    keys("Up");  // two codes: the second is typed into the next line
+    keys({"Up"});  // two codes: the second is typed into the next line
     wait_for([&] { return row(1).empty(); }, "cleared screen");
-    keys("BSpace 5 BSpace BSpace 0 Enter");  // the pending code 72 is "H"
+    keys({"BSpace", "5", "BSpace", "BSpace", "0", "Enter"});  // the pending code 72 is "H"
     EXPECT_EQ(exit_code(), 0);
     EXPECT_EQ(row(0), prompt + "0");
 }
 
 TEST_F(Terminal, AFunctionKeyAtTheKeyWaitEndsInError106)
 {
-    keys("4 Enter");
+    keys({"4", "Enter"});
     wait_for([&] { return row(4) == "stiskni klávesu..."; }, "key request");
-    keys("F1");
+    keys({"F1"});
     wait_for([&] { return row(0) == prompt + ";"; }, "the pending code typed");
-    keys("Enter");
+    keys({"Enter"});
     EXPECT_EQ(exit_code(), 106);
     std::vector<std::string> rows = screen();
     EXPECT_EQ(rows[1].substr(0, 22), "Runtime error 106 at $");
@@ -213,30 +210,30 @@ TEST_F(Terminal, AFunctionKeyAtTheKeyWaitEndsInError106)
 
 TEST_F(Terminal, TheEchoWrapsAtTheLastColumn)
 {
-    keys(std::string(43, '1') + " 2");
+    keys({std::string(43, '1'), "2"});
     wait_for([&] { return row(1) == "2"; }, "the echo on the next row");
     EXPECT_EQ(row(0), prompt + std::string(43, '1'));
     EXPECT_EQ(cursor(), "1,1\n");
-    keys("Enter");
+    keys({"Enter"});
     EXPECT_EQ(exit_code(), 106);  // too large a number
     EXPECT_EQ(row(2).substr(0, 22), "Runtime error 106 at $");
 }
 
 TEST_F(Terminal, EscEmptiesTheLine)
 {
-    keys("7 7 Left Escape");
+    keys({"7", "7", "Left", "Escape"});
     wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
     EXPECT_EQ(cursor(), "37,0\n");
-    keys("5 Enter");
+    keys({"5", "Enter"});
     wait_for([&] { return row(11) == "úloha má 10 řešení"; }, "count for five");
     EXPECT_EQ(row(0), prompt + "5");
-    keys("Enter 0 Enter");
+    keys({"Enter", "0", "Enter"});
     EXPECT_EQ(exit_code(), 0);
 }
 
 TEST_F(Terminal, CtrlCEndsTheProgram)
 {
-    keys("1 2 C-c");
+    keys({"1", "2", "C-c"});
     EXPECT_EQ(exit_code(), 128 + SIGINT);
     expect_terminal_restored();
 }

@@ -1,0 +1,20 @@
+#include "stackloop.hpp"
+
+using namespace conrt;
+using namespace stackloop;
+
+LONGINT II;
+LONGINT JJ;
+
+int main()
+{
+    start(Mode::plain);
+    II = 5;
+    FF(II, JJ);
+    write_text("Faktori\xA0l ");  // "Faktoriál "
+    write_int(II);
+    write_text(" je ");
+    write_int(JJ);
+    write_newline();
+    end_program();
+}
