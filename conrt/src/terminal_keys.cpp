@@ -82,10 +82,6 @@ KeyEvent ascii_key(unsigned char c)
     KeyEvent e;
     e.character = c;
     switch (c) {
-    case 0:  // Ctrl+Space and Ctrl+@ send NUL; the key yields no character
-        e.scan_code = 3;
-        e.modifiers = ctrl;
-        return e;
     case 9:
         e.scan_code = 15;
         e.key_code = 0x09;
@@ -107,30 +103,27 @@ KeyEvent ascii_key(unsigned char c)
         e.scan_code = 14;
         e.key_code = 0x08;
         return e;
-    case 28: e.scan_code = 43; e.modifiers = ctrl; return e;  // Ctrl+Backslash
-    case 29: e.scan_code = 27; e.modifiers = ctrl; return e;  // Ctrl+]
-    case 30: e.scan_code = 7; e.modifiers = ctrl; return e;   // Ctrl+^
-    case 31: e.scan_code = 12; e.modifiers = ctrl; return e;  // Ctrl+_
     default: break;
     }
-    if (c >= 1 && c <= 26) {  // Ctrl with a letter
-        e = ascii_key(static_cast<unsigned char>('a' + c - 1));
+    if (c < 32) {
+        // Ctrl with the key of byte c + 64: a letter, or @, backslash, ], ^ or _
+        // (so NUL is Ctrl+@, on the key of 2, which yields no character).
+        unsigned char base = static_cast<unsigned char>(c + 64);
+        if (base >= 'A' && base <= 'Z') base = static_cast<unsigned char>(base - 'A' + 'a');
+        e = ascii_key(base);
         e.character = c;
         e.modifiers = ctrl;
         return e;
     }
     for (const KeyRow& row : key_rows) {
         for (int i = 0; row.plain[i] != 0; ++i) {
-            bool plain = row.plain[i] == c;
-            if (plain || row.shifted[i] == c) {
-                e.scan_code = static_cast<std::uint8_t>(row.first_scan_code + i);
-                if (!plain) e.modifiers = shift;
-                unsigned char upper = static_cast<unsigned char>(row.plain[i] & ~0x20);
-                if ((upper >= 'A' && upper <= 'Z') || (row.plain[i] >= '0' && row.plain[i] <= '9')) {
-                    e.key_code = (upper >= 'A' && upper <= 'Z') ? upper : static_cast<unsigned char>(row.plain[i]);
-                }
-                return e;
-            }
+            char key = row.plain[i];
+            if (key != c && row.shifted[i] != c) continue;
+            e.scan_code = static_cast<std::uint8_t>(row.first_scan_code + i);
+            if (key != c) e.modifiers = shift;
+            if (key >= 'a' && key <= 'z') e.key_code = static_cast<std::uint16_t>(key - 'a' + 'A');
+            if (key >= '0' && key <= '9') e.key_code = static_cast<std::uint16_t>(key);
+            return e;
         }
     }
     return e;
