@@ -5,6 +5,12 @@
 // own processing of control bytes never applies to them. Key events come
 // from the input queue with the input modes switched off (no line input, no
 // echo), and Ctrl-C still ends the program.
+//
+// Cells written one after another along a row go into the buffer together,
+// in one call, and the cursor is set with them: at most every 10 ms while
+// the program writes on, and always before a key is read and before
+// anything else reaches the console, so a screenful costs a few calls
+// instead of two per character.
 
 #include <windows.h>
 
@@ -69,10 +75,6 @@ public:
         if (GetTickCount64() - last_flush_ >= flush_interval_ms) flush();
     }
 
-    // Cells written one after another along a row are put into the buffer
-    // together, in one call, at most every 10 ms while the program writes
-    // on, and always before a key is read and before anything else reaches
-    // the console.
     void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
         if (run_length_ > 0 && (p.row != run_start_.row || p.column != run_start_.column + run_length_ ||
@@ -109,17 +111,18 @@ public:
                                    &fill);
     }
 
+    // The cursor goes first: once the text is there, so is the cursor after it.
     void flush() override
     {
+        if (cursor_held_) {
+            SetConsoleCursorPosition(output, coord_of(cursor_));
+            cursor_held_ = false;
+        }
         if (run_length_ > 0) {
             COORD at = coord_of(run_start_);
             SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + run_length_ - 1), at.Y};
             WriteConsoleOutputW(output, run_, COORD{static_cast<SHORT>(run_length_), 1}, COORD{0, 0}, &region);
             run_length_ = 0;
-        }
-        if (cursor_held_) {
-            SetConsoleCursorPosition(output, coord_of(cursor_));
-            cursor_held_ = false;
         }
         last_flush_ = GetTickCount64();
     }
