@@ -19,10 +19,9 @@
 // and at the end of a run stopped by a signal, CR LF, so that the shell's
 // prompt starts on a row of its own.
 //
-// Output is collected and written at most every 10 ms while the program
-// writes on, and always before a key is read and before anything else goes
-// to standard output, so a screenful goes out in a few writes instead of one
-// per operation.
+// The output of one write operation is collected and goes out in one write
+// when screen output puts the cursor at its final position, so every
+// operation is on the screen when it returns, in one piece.
 //
 // Input is read with the terminal in raw mode (no echo, no line editing, no
 // CR to LF); the interrupt key still ends the program.
@@ -100,7 +99,6 @@ long long milliseconds_now()
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-constexpr long long flush_interval_ms = 10;
 constexpr int escape_wait_ms = 50;        // the rest of a sequence follows its ESC within this
 constexpr int position_answer_ms = 500;   // the longest wait for the cursor position at start
 
@@ -123,7 +121,7 @@ public:
     void set_cursor(Position p) override
     {
         cursor_ = p;
-        if (out_.size() >= 4096 || milliseconds_now() - last_flush_ms_ >= flush_interval_ms) flush();
+        flush();
     }
 
     void write_cell(Position p, unsigned char character, std::uint16_t) override
@@ -158,7 +156,6 @@ public:
             platform::write_all(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(out_.data()), out_.size());
             out_.clear();
         }
-        last_flush_ms_ = milliseconds_now();
     }
 
     // The terminal reports no key releases. Alt-number entry needs the
@@ -309,7 +306,6 @@ private:
     Position at_;
     bool wrap_pending_ = false;
     std::string out_;
-    long long last_flush_ms_ = 0;
 
     unsigned char input_[256];
     std::size_t pending_ = 0;
