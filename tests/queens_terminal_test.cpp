@@ -95,12 +95,19 @@ protected:
 
     void wait_for(const std::function<bool()>& done, const std::string& what)
     {
-        auto deadline = std::chrono::steady_clock::now() + 10s;
+#ifdef CONRT_UNDER_WINE
+        // wine's console takes one call of about half a millisecond for each
+        // write operation: the 727 rows of ten take it some 15 s.
+        constexpr auto patience = 60s;
+#else
+        constexpr auto patience = 10s;
+#endif
+        auto deadline = std::chrono::steady_clock::now() + patience;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 std::string shown;
                 for (const std::string& r : screen()) shown += r + "\n";
-                FAIL() << "no " << what << " within 10 s; the screen:\n" << shown;
+                FAIL() << "no " << what << " within " << patience.count() << " s; the screen:\n" << shown;
             }
             std::this_thread::sleep_for(20ms);
         }

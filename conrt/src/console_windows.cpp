@@ -6,11 +6,10 @@
 // from the input queue with the input modes switched off (no line input, no
 // echo), and Ctrl-C still ends the program.
 //
-// Cells written one after another along a row go into the buffer together,
-// in one call, and the cursor is set with them: at most every 10 ms while
-// the program writes on, and always before a key is read and before
-// anything else reaches the console, so a screenful costs a few calls
-// instead of two per character.
+// The cells of one write operation that follow one another along a row go
+// into the buffer together, in one call, when screen output puts the cursor
+// at its final position: every operation is in the window when it returns,
+// at the cost of two calls rather than one per character.
 
 #include <windows.h>
 
@@ -58,21 +57,19 @@ public:
     Rect window() const override { return window_; }
     std::uint16_t attribute() const override { return attribute_; }
 
-    // Asked from the console whenever none is held back, since the run-time
-    // error report moves it by writing.
+    // Asked each time, since the run-time error report moves it by writing.
     Position cursor() const override
     {
-        if (cursor_held_) return cursor_;
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (!GetConsoleScreenBufferInfo(output, &info)) return {window_.left, window_.top};
         return {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
     }
 
+    // The cursor goes first: once the text is there, so is the cursor after it.
     void set_cursor(Position p) override
     {
-        cursor_ = p;
-        cursor_held_ = true;
-        if (GetTickCount64() - last_flush_ >= flush_interval_ms) flush();
+        SetConsoleCursorPosition(output, coord_of(p));
+        flush();
     }
 
     void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
@@ -111,20 +108,13 @@ public:
                                    &fill);
     }
 
-    // The cursor goes first: once the text is there, so is the cursor after it.
     void flush() override
     {
-        if (cursor_held_) {
-            SetConsoleCursorPosition(output, coord_of(cursor_));
-            cursor_held_ = false;
-        }
-        if (run_length_ > 0) {
-            COORD at = coord_of(run_start_);
-            SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + run_length_ - 1), at.Y};
-            WriteConsoleOutputW(output, run_, COORD{static_cast<SHORT>(run_length_), 1}, COORD{0, 0}, &region);
-            run_length_ = 0;
-        }
-        last_flush_ = GetTickCount64();
+        if (run_length_ == 0) return;
+        COORD at = coord_of(run_start_);
+        SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + run_length_ - 1), at.Y};
+        WriteConsoleOutputW(output, run_, COORD{static_cast<SHORT>(run_length_), 1}, COORD{0, 0}, &region);
+        run_length_ = 0;
     }
 
     KeyEvent read_key() override
@@ -162,16 +152,12 @@ public:
 
 private:
     static constexpr int max_run = 256;
-    static constexpr ULONGLONG flush_interval_ms = 10;
 
     Rect window_;
     std::uint16_t attribute_;
     CHAR_INFO run_[max_run];
     Position run_start_;
     int run_length_ = 0;
-    Position cursor_;
-    bool cursor_held_ = false;
-    ULONGLONG last_flush_ = 0;
     KeyEvent repeated_;
     int repeats_ = 0;
 };
