@@ -1,0 +1,77 @@
+#include "record_file_support.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <conrt/conrt.hpp>
+
+namespace testing_support {
+
+void InTempDir::SetUp()
+{
+    previous = std::filesystem::current_path();
+    dir = make_temp_dir();
+    std::filesystem::current_path(dir);
+}
+
+void InTempDir::TearDown()
+{
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+}
+
+std::string key_bytes(const Keys& keys)
+{
+    std::string bytes;
+    for (std::int32_t k : keys) {
+        auto u = static_cast<std::uint32_t>(k);
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((u >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+Keys keys_of(const std::string& path)
+{
+    std::string bytes = read_file(path);
+    Keys keys;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::uint32_t u = 0;
+        for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(b)]);
+        keys.push_back(static_cast<std::int32_t>(u));
+    }
+    return keys;
+}
+
+void write_keys(const std::string& path, const Keys& keys) { write_file(path, key_bytes(keys)); }
+
+ChildResult run_as_program(const std::function<void()>& body, const std::vector<Limit>& limits)
+{
+    std::string output_path = std::filesystem::current_path() / ".child-output";
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) _exit(126);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+        for (const Limit& l : limits) {
+            rlimit r{l.value, l.value};
+            setrlimit(l.resource, &r);
+        }
+        conrt::start(conrt::Mode::plain);
+        body();
+        conrt::end_program();
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildResult result;
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    result.output = read_file(output_path);
+    std::filesystem::remove(output_path);
+    return result;
+}
+
+}  // namespace testing_support
