@@ -40,7 +40,10 @@ RunResult run_program(const std::string& path, const RunOptions& options)
             setrlimit(l.resource, &r);
         }
         signal(SIGPIPE, SIG_DFL);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(path.c_str(), argv.data());
         _exit(127);
     }
     close(in_pipe[0]);

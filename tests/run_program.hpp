@@ -17,10 +17,11 @@ struct Limit {
 };
 
 struct RunOptions {
-    std::string input;                // bytes on standard input
-    std::string directory;            // current directory; empty: inherited
-    std::vector<Limit> limits;
-    std::optional<std::string> output_file;  // standard output to this path instead of a pipe
+    std::vector<std::string> arguments = {};      // after the program's name
+    std::string input = {};                       // bytes on standard input
+    std::string directory = {};                   // current directory; empty: inherited
+    std::vector<Limit> limits = {};
+    std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
 };
 
 struct RunResult {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "child_program.hpp"
 #include "record_file_support.hpp"
 #include "runmerge.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "child_program.hpp"
 #include "record_file_support.hpp"
 #include "soubor.hpp"
 

@@ -1,0 +1,129 @@
+// The run-time error stop: its report, what output precedes it, and the
+// exit codes, on a pipe. The addresses vary from build to build, so the
+// report is checked by its layout.
+
+#include <sys/resource.h>
+
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+
+namespace {
+
+using testing_support::run_program;
+using testing_support::RunOptions;
+
+// "Runtime error N at $" and 16 hex digits, back-trace lines of the same
+// address form with an optional routine and position, and an empty line.
+const std::string address = "\\$[0-9A-F]{16}";
+const std::string trace_line = "  " + address + "(  [^\r\n]+)?\r\n";
+
+bool is_report(const std::string& text, int number)
+{
+    std::regex layout("Runtime error " + std::to_string(number) + " at " + address + "\r\n(" + trace_line + ")+\r\n");
+    return std::regex_match(text, layout);
+}
+
+std::string report_of(const std::string& output)
+{
+    std::size_t at = output.find("Runtime error ");
+    return at == std::string::npos ? "" : output.substr(at);
+}
+
+struct StopCase {
+    const char* how;
+    int exit_code;
+};
+
+TEST(Stops, ReportAndExitCode)
+{
+    const StopCase cases[] = {
+        {"1", 200},   // run_error(200)
+        {"2", 200},   // integer division by zero
+        {"3", 200},   // floating-point division by zero
+        {"4", 205},   // floating-point overflow
+        {"5", 207},   // invalid operation: 0 / 0
+        {"6", 207},   // invalid operation: square root of -1
+        {"7", 216},   // nil pointer
+        {"10", 204},  // freeing a block the heap did not supply
+        {"12", 2},    // reset of a missing file
+        {"x", 106},   // a word where a number is read
+    };
+    for (const StopCase& c : cases) {
+        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = testing_support::make_temp_dir()});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
+        ASSERT_EQ(r.output.substr(0, 6), "stop: ") << c.how;
+        EXPECT_TRUE(is_report(r.output.substr(6), c.exit_code)) << c.how << ":\n" << r.output;
+    }
+}
+
+// The back-trace names the routines from the one that failed outward to
+// main, each with its line and its file relative to the project.
+TEST(Stops, BackTraceNamesRoutinesAndLines)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "1\n"});
+    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+                     "  \\1  STOP\\(int\\),  line [0-9]+ of tests/stops\\.cpp\r\n"
+                     "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
+}
+
+TEST(Stops, StackOverflowIsReportedWithItsCallers)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "8\n"});
+    EXPECT_EQ(r.exit_code, 202);
+    std::string report = report_of(r.output);
+    EXPECT_TRUE(is_report(report, 202)) << report.substr(0, 500);
+    // On a pipe: the error line, the error address and 257 callers at most.
+    int lines = 0;
+    for (char ch : report) lines += ch == '\n';
+    EXPECT_EQ(lines, 1 + 1 + 257 + 1);
+    EXPECT_NE(report.find("ENDLESS(int),  line"), std::string::npos);
+}
+
+TEST(Stops, HeapExhaustionUnderAMemoryLimit)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
+    EXPECT_EQ(r.exit_code, 203);
+    EXPECT_TRUE(is_report(report_of(r.output), 203)) << r.output;
+}
+
+TEST(Stops, HaltWritesNoReport)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "11\n"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "stop: ");
+}
+
+TEST(Stops, NormalEndPassesEverythingOn)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "13\nfirst line\r\n\xA0\x9F\n\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "stop: first line\r\n\xA0\x9F\r\ndone\r\n");
+}
+
+// On a pipe each stream passes on full buffers only, so a report longer
+// than its buffer can begin before the last of the output; together they
+// hold every byte of both.
+TEST(Stops, OutputAndReportEachPassOnFullBuffers)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "14\n"});
+    EXPECT_EQ(r.exit_code, 200);
+    std::string output = "stop: ";
+    for (int i = 0; i < 1000; ++i) output += "0123456789";
+    std::size_t at = r.output.find("Runtime error 200 at ");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t report_end = r.output.find("\r\n\r\n", at);
+    ASSERT_NE(report_end, std::string::npos);
+    report_end += 4;
+    // The report comes after every full buffer of output, and the output
+    // is whole around it.
+    EXPECT_GE(at, output.size() / 256 * 256);
+    EXPECT_EQ(r.output.substr(0, at) + r.output.substr(report_end), output);
+    EXPECT_TRUE(is_report(r.output.substr(at, report_end - at), 200));
+}
+
+}  // namespace
