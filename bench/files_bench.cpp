@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -68,11 +69,13 @@ void BM_RUNMERGE(benchmark::State& state)
 
     std::int64_t passes = 0;
     std::int64_t calls = 0;
+    std::chrono::steady_clock::duration sorting{};
     for (auto _ : state) {
         state.PauseTiming();
         write_bytes(runmerge::JMENO.data(), keys);
         runmerge::C.ASSIGN(runmerge::JMENO);
         const std::int64_t calls_before = io_calls();
+        const auto started = std::chrono::steady_clock::now();
         state.ResumeTiming();
 
         // RUNMERGE's own loop, counting its passes.
@@ -84,6 +87,7 @@ void BM_RUNMERGE(benchmark::State& state)
         runmerge::C.CLOSE();
 
         state.PauseTiming();
+        sorting += std::chrono::steady_clock::now() - started;
         calls += io_calls() - calls_before;
         state.ResumeTiming();
     }
@@ -93,7 +97,7 @@ void BM_RUNMERGE(benchmark::State& state)
     const double record_passes = static_cast<double>(n) * static_cast<double>(passes);
     state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
     state.counters["us_per_record_pass"] =
-        benchmark::Counter(record_passes / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        std::chrono::duration<double, std::micro>(sorting).count() / record_passes;
     state.counters["calls_per_record_pass"] = static_cast<double>(calls) / record_passes;
 }
 BENCHMARK(BM_RUNMERGE)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
