@@ -7,6 +7,8 @@
 // pushes those that reach zero. Elements on a cycle, and all that come
 // after one, never reach zero and are never printed.
 
+#include <string_view>
+
 #include <conrt/conrt.hpp>
 
 using namespace conrt;
@@ -30,7 +32,7 @@ struct POMOCNY {
     UPOMOCNY DALSI;
 };
 
-const char* const JMENO = "TOPO.DTA";
+constexpr std::string_view JMENO = "TOPO.DTA";
 
 UHLAVNI CELO;    // head of the leader list; later the top of the ready stack
 UHLAVNI ZAVER;   // the sentinel that ends the leader list; stands for no element
