@@ -62,6 +62,7 @@ void STOP(LONGINT how)
         // full buffers only.
         for (int i = 0; i < 1000; ++i) write_text("0123456789");
         run_error(200);
+    case 16: __builtin_trap();
     case 15:
         write_text("x = ");
         run_error(200);

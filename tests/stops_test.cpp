@@ -50,6 +50,7 @@ TEST(Stops, ReportAndExitCode)
         {"7", 216},   // nil pointer
         {"10", 204},  // freeing a block the heap did not supply
         {"12", 2},    // reset of a missing file
+        {"16", 217},  // any other processor fault: an illegal instruction
         {"x", 106},   // a word where a number is read
     };
     for (const StopCase& c : cases) {

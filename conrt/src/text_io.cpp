@@ -289,11 +289,15 @@ bool number_value(std::string_view text, std::int64_t& value)
     const std::uint64_t limit = base != 10 ? UINT64_MAX
                                 : negative ? std::uint64_t{1} << 63
                                            : (std::uint64_t{1} << 63) - 1;
+    // v * base + d stays within the limit while v is below limit / base, or
+    // equal to it with d at most limit % base.
+    const std::uint64_t most = limit / base;
+    const std::uint64_t last = limit % base;
     std::uint64_t v = 0;
     for (; i < text.size(); ++i) {
         int d = digit_value(text[i]);
         if (d < 0 || static_cast<unsigned>(d) >= base) return false;
-        if (v > (limit - static_cast<unsigned>(d)) / base) return false;
+        if (v > most || (v == most && static_cast<unsigned>(d) > last)) return false;
         v = v * base + static_cast<unsigned>(d);
     }
     if (negative) v = 0 - v;
