@@ -118,6 +118,7 @@ void RUNMERGE()
     if (C.EOF()) return;
 
     RunMerge frame;
+    // Passes until one leaves a single run on C.
     while (frame.pass() != 1) {
     }
     // A and B were last opened for reading, so closing them here changes

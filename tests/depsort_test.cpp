@@ -58,7 +58,7 @@ TEST_F(InTempDir, DepsortStopsWithError2WithoutTopoDta)
 {
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.output.rfind("Runtime error 2 at $", 0), 0u) << r.output;
+    EXPECT_TRUE(is_printed_then_report(r.output, "", 2)) << r.output;
 }
 
 TEST_F(InTempDir, DepsortStopsWithError106OnAWord)
@@ -71,7 +71,7 @@ TEST_F(InTempDir, DepsortStopsWithError106OnAWord)
         write_file(dir + "/TOPO.DTA", c.topo);
         RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
         EXPECT_EQ(r.exit_code, 106);
-        EXPECT_EQ(r.output.rfind(c.echoed + "Runtime error 106 at $", 0), 0u) << r.output;
+        EXPECT_TRUE(is_printed_then_report(r.output, c.echoed, 106)) << r.output;
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(InTempDir, DepsortCannotOpenAFileHeldByAnotherProcess)
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
     close(fd);
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.output.rfind("Runtime error 5 at $", 0), 0u) << r.output;
+    EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
 }
 
 }  // namespace

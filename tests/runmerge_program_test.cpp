@@ -55,7 +55,7 @@ TEST_F(InTempDir, RunmergeStopsWhenAWorkFileCannotBeMade)
         std::filesystem::create_directories(dir + "/" + work);
         RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
         EXPECT_EQ(r.exit_code, 5);
-        EXPECT_EQ(r.output.rfind(before_sorting + unsorted_line + "Runtime error 5 at $", 0), 0u) << r.output;
+        EXPECT_TRUE(is_printed_then_report(r.output, before_sorting + unsorted_line, 5)) << r.output;
         EXPECT_EQ(keys_of(dir + "/data.dta"), unsorted);
     }
 }
@@ -72,7 +72,7 @@ TEST_F(InTempDir, RunmergeCannotOpenAFileHeldByAnotherProcess)
     RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
     close(fd);
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.output.rfind("Runtime error 5 at $", 0), 0u) << r.output;
+    EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
     EXPECT_EQ(keys_of(path), (Keys{1, 2}));
 }
 
