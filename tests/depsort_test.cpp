@@ -13,6 +13,8 @@ using namespace testing_support;
 
 namespace {
 
+using DepsortProgram = InTempDir;
+
 // "Tato množina není částečně uspořádána"
 const std::string not_ordered = "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na";
 
@@ -54,14 +56,14 @@ TEST_P(DepsortTest, EchoesThePairsThenPrintsAnOrder)
 INSTANTIATE_TEST_SUITE_P(Topo, DepsortTest, ::testing::ValuesIn(topo_cases),
                          [](const ::testing::TestParamInfo<TopoCase>& info) { return std::string(info.param.name); });
 
-TEST_F(InTempDir, DepsortStopsWithError2WithoutTopoDta)
+TEST_F(DepsortProgram, StopsWithError2WithoutTopoDta)
 {
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_TRUE(is_printed_then_report(r.output, "", 2)) << r.output;
 }
 
-TEST_F(InTempDir, DepsortStopsWithError106OnAWord)
+TEST_F(DepsortProgram, StopsWithError106OnAWord)
 {
     struct {
         std::string topo, echoed;
@@ -77,7 +79,7 @@ TEST_F(InTempDir, DepsortStopsWithError106OnAWord)
 
 // Every pair, even a repeated one, takes a trailer on the heap; two million
 // of them do not fit in 32 MiB of address space.
-TEST_F(InTempDir, DepsortStopsWithError203WhenMemoryRunsOut)
+TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 {
     std::string topo;
     for (int i = 0; i < 2'000'000; ++i) topo += "1 2 ";
@@ -88,7 +90,7 @@ TEST_F(InTempDir, DepsortStopsWithError203WhenMemoryRunsOut)
     EXPECT_NE(r.output.find("Runtime error 203 at $"), std::string::npos);
 }
 
-TEST_F(InTempDir, DepsortCannotOpenAFileHeldByAnotherProcess)
+TEST_F(DepsortProgram, CannotOpenAFileHeldByAnotherProcess)
 {
     const std::string path = dir + "/TOPO.DTA";
     write_file(path, "1 2 0");

@@ -13,6 +13,8 @@ using namespace testing_support;
 
 namespace {
 
+using RunmergeProgram = InTempDir;
+
 const Keys unsorted{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64, 38, 43, 29, 89, 5, 96, 27, 38, 47, 79};
 
 // "soubor data.dta před tříděním:" and "soubor data.dta po setřídění:"
@@ -20,7 +22,7 @@ const std::string before_sorting = "soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8
 const std::string after_sorting = "soubor data.dta po set\xFD\xA1" "d\xD8n\xA1:\r\n";
 const std::string unsorted_line = "54 59 71 84 60 85 54 84 42 62 64 38 43 29 89 5 96 27 38 47 79 \r\n";
 
-TEST_F(InTempDir, RunmergePrintsTheFileBeforeAndAfterSorting)
+TEST_F(RunmergeProgram, PrintsTheFileBeforeAndAfterSorting)
 {
     RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
     EXPECT_EQ(r.exit_code, 0);
@@ -33,7 +35,7 @@ TEST_F(InTempDir, RunmergePrintsTheFileBeforeAndAfterSorting)
     EXPECT_EQ(std::filesystem::file_size(dir + "/data.dta"), 84u);
 }
 
-TEST_F(InTempDir, RunmergeOverwritesFilesOfAnEarlierRun)
+TEST_F(RunmergeProgram, OverwritesFilesOfAnEarlierRun)
 {
     write_file(dir + "/data.dta", std::string(1000, '\x7F'));
     write_file(dir + "/data.111", std::string(1000, '\x7F'));
@@ -47,7 +49,7 @@ TEST_F(InTempDir, RunmergeOverwritesFilesOfAnEarlierRun)
 
 // A directory standing where a work file should be made stops the first
 // pass; data.dta keeps every key.
-TEST_F(InTempDir, RunmergeStopsWhenAWorkFileCannotBeMade)
+TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
 {
     for (const char* work : {"data.111", "data.222"}) {
         SCOPED_TRACE(work);
@@ -62,7 +64,7 @@ TEST_F(InTempDir, RunmergeStopsWhenAWorkFileCannotBeMade)
 
 // Another process holding data.dta open keeps runmerge from opening it, and
 // the file is not emptied under that process.
-TEST_F(InTempDir, RunmergeCannotOpenAFileHeldByAnotherProcess)
+TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
 {
     const std::string path = dir + "/data.dta";
     write_file(path, key_bytes({1, 2}));
