@@ -12,6 +12,9 @@
 #include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -236,7 +239,14 @@ void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
 }
 
-void exit_process(int code) { _exit(code); }
+void exit_process(int code)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build looks for leaks at exit, but _exit skips that.
+    __lsan_do_leak_check();
+#endif
+    _exit(code);
+}
 
 namespace {
 
