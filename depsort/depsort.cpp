@@ -66,6 +66,7 @@ UHLAVNI L(LONGINT W)
 int main()
 {
     start(Mode::screen);
+    clear_screen();
     CELO = new HLAVNI;
     ZAVER = CELO;
     Z = 0;

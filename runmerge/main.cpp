@@ -10,6 +10,7 @@ using namespace runmerge;
 int main()
 {
     start(Mode::screen);
+    clear_screen();
     C.ASSIGN(JMENO);
     VYTVORSOUBOR(C, 21);
     write_text("soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8n\xA1m:");  // "soubor data.dta před tříděním:"

@@ -1,7 +1,176 @@
+// Screen mode: output placed byte by byte in the console window at a cursor,
+// clear_screen, and wait_key with its pending extended codes and Alt-number
+// entry. The line editor is in line_editor.cpp, the key translation in
+// key_codes.cpp.
+
+#include <conrt/screen.hpp>
+
+#include "platform.hpp"
 #include "program_state.hpp"
+#include "screen_mode.hpp"
+#include "streams.hpp"
 
 namespace conrt {
 
-void enter_screen_mode() {}
+namespace {
+
+// nullptr in plain mode.
+Console* console = nullptr;
+Rect window;
+std::uint16_t attribute = 0;
+
+// The code of an extended key whose leading 0 wait_key has returned; 0 for
+// none.
+unsigned char pending_code = 0;
+// Alt-number entry: the value of the keypad digits typed while Alt is held.
+std::uint8_t alt_number = 0;
+
+void pass_to_screen(TextStream& s)
+{
+    screen_write(s.buffer, s.end);
+    s.end = 0;
+}
+
+// The run-time error report goes to standard output as plain bytes, at the
+// cursor that screen output left, so whatever the console still holds back
+// must go out first.
+void pass_report(TextStream& s)
+{
+    console->flush();
+    std::uint16_t failure = platform::write_console(s.handle, s.buffer, s.end);
+    s.end = 0;
+    if (failure != 0 && failure_code == 0) failure_code = 101;
+}
+
+bool is_lock_or_modifier(std::uint16_t key_code)
+{
+    switch (key_code) {
+    case key_shift:
+    case key_control:
+    case key_alt:
+    case key_caps_lock:
+    case key_num_lock:
+    case key_scroll_lock: return true;
+    default: return false;
+    }
+}
+
+// The digit of a keypad key typed for Alt-number entry, or -1. The cursor
+// block keys share these scan codes and count too.
+int keypad_digit(std::uint8_t scan_code)
+{
+    switch (scan_code) {
+    case 71: return 7;
+    case 72: return 8;
+    case 73: return 9;
+    case 75: return 4;
+    case 76: return 5;
+    case 77: return 6;
+    case 79: return 1;
+    case 80: return 2;
+    case 81: return 3;
+    case 82: return 0;
+    default: return -1;
+    }
+}
+
+// Waits for the next key that delivers something.
+TranslatedKey next_key()
+{
+    for (;;) {
+        KeyEvent e = console->read_key();
+        if (!e.key_down) {
+            if (e.key_code == key_alt && alt_number != 0) {
+                unsigned char c = alt_number;
+                alt_number = 0;
+                return {c, false};
+            }
+            continue;
+        }
+        if (is_lock_or_modifier(e.key_code)) continue;
+        int digit = keypad_digit(e.scan_code);
+        if ((e.modifiers & (left_alt | right_alt)) != 0 && digit >= 0) {
+            alt_number = static_cast<std::uint8_t>(alt_number * 10 + digit);
+            continue;
+        }
+        return translate_key(e);
+    }
+}
+
+}  // namespace
+
+void bind_screen(Console& c)
+{
+    console = &c;
+    window = c.window();
+    attribute = c.attribute();
+    pending_code = 0;
+    alt_number = 0;
+
+    output_stream.pass_on = pass_to_screen;
+    output_stream.pass_each_write = true;
+    report_stream.pass_on = pass_report;
+    input_stream.refill = edit_line;
+    input_stream.pos = input_stream.end = 0;
+    input_stream.input_ended = false;
+}
+
+void enter_screen_mode()
+{
+    if (Console* c = open_console()) {
+        bind_screen(*c);
+        leave_screen_mode = close_console;
+    }
+}
+
+void screen_write(const unsigned char* data, std::size_t n)
+{
+    Position p = console->cursor();
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (data[i]) {
+        case 7: break;  // the bell makes no sound
+        case 8:
+            if (p.column > window.left) --p.column;
+            break;
+        case 10: ++p.row; break;
+        case 13: p.column = window.left; break;
+        default:
+            console->write_cell(p, data[i], attribute);
+            ++p.column;
+        }
+        if (p.column > window.right) {
+            p.column = window.left;
+            ++p.row;
+        }
+        while (p.row > window.bottom) {
+            console->scroll_up(window, attribute);
+            --p.row;
+        }
+    }
+    console->set_cursor(p);
+}
+
+void clear_screen()
+{
+    if (console == nullptr) return;
+    for (int row = window.top; row <= window.bottom; ++row) {
+        console->blank({window.left, row}, window.right - window.left + 1, attribute);
+    }
+    console->set_cursor({window.left, window.top});
+}
+
+char wait_key()
+{
+    if (console == nullptr) return 0;
+    if (pending_code != 0) {
+        char c = static_cast<char>(pending_code);
+        pending_code = 0;
+        return c;
+    }
+    TranslatedKey k = next_key();
+    if (!k.extended) return static_cast<char>(k.code);
+    pending_code = k.code;
+    return 0;
+}
 
 }  // namespace conrt

@@ -4,5 +4,6 @@
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
 #include <conrt/random.hpp>
+#include <conrt/screen.hpp>
 #include <conrt/text_io.hpp>
 #include <conrt/types.hpp>

@@ -1,0 +1,17 @@
+// The two operations of screen mode that only the programs which clear the
+// screen use. When standard input or standard output is not a console the
+// program runs in plain mode, and both return at once without touching
+// either stream.
+#pragma once
+
+namespace conrt {
+
+// Blanks the console window and puts the cursor at its top left.
+void clear_screen();
+
+// Waits for one key press, without echo, and returns its character. A key
+// without a character (a cursor or function key, or one pressed with the
+// left Alt key) gives 0 first and its extended code at the next call.
+char wait_key();
+
+}  // namespace conrt

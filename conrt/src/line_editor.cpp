@@ -1,0 +1,95 @@
+// The line editor of screen mode: a read that finds the input buffer empty
+// gets one line typed at the cursor, echoed through screen output, with
+// Backspace, Esc, Home, Left, Right and End. The line is complete with Enter
+// and holds at most 254 characters, so that it fits the input buffer with
+// its CR LF. There is no end of input: Ctrl-Z is ignored like other keys
+// the editor does not know.
+
+#include <conrt/screen.hpp>
+
+#include "screen_mode.hpp"
+
+namespace conrt {
+
+namespace {
+
+constexpr std::size_t max_line = 254;
+
+void echo(unsigned char b) { screen_write(&b, 1); }
+
+void echo_rub_out()
+{
+    static constexpr unsigned char rub_out[] = {8, ' ', 8};
+    screen_write(rub_out, sizeof rub_out);
+}
+
+}  // namespace
+
+void edit_line(TextStream& s)
+{
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    // Stores a typed byte at the edit position, over what a move back left
+    // there.
+    auto type = [&](unsigned char b) {
+        if (pos < max_line) {
+            s.buffer[pos++] = b;
+            echo(b);
+        }
+    };
+    for (;;) {
+        if (pos > length) length = pos;
+        auto key = static_cast<unsigned char>(wait_key());
+        switch (key) {
+        case 13: {
+            static constexpr unsigned char line_end[] = {13, 10};
+            screen_write(line_end, sizeof line_end);
+            s.buffer[length] = 13;
+            s.buffer[length + 1] = 10;
+            s.pos = 0;
+            s.end = length + 2;
+            return;
+        }
+        case 8:   // Backspace
+        case 19:  // Ctrl-S
+            if (pos == length && pos > 0) {
+                echo_rub_out();
+                length = --pos;
+            }
+            break;
+        case 27:  // Esc
+        case 25:  // Ctrl-Y
+            for (; pos < length; ++pos) echo(s.buffer[pos]);
+            for (; length > 0; --length) echo_rub_out();
+            pos = 0;
+            break;
+        case 26: break;  // Ctrl-Z
+        case 0:
+            switch (static_cast<unsigned char>(wait_key())) {
+            case 71:  // Home
+                for (; pos > 0; --pos) echo(8);
+                break;
+            case 75:  // Left
+                if (pos > 0) {
+                    echo(8);
+                    --pos;
+                }
+                break;
+            case 77:  // Right
+                if (pos < length) echo(s.buffer[pos++]);
+                break;
+            case 79:  // End
+                for (; pos < length; ++pos) echo(s.buffer[pos]);
+                break;
+            case 53:  // the keypad's "/", whose extended code is its scan code
+                type('/');
+                break;
+            default: break;
+            }
+            break;
+        default: type(key);
+        }
+    }
+}
+
+}  // namespace conrt

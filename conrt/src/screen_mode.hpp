@@ -1,0 +1,33 @@
+// What the parts of screen mode share: the console it is bound to, screen
+// output, and the translation of key events into key codes.
+#pragma once
+
+#include <cstddef>
+
+#include <conrt/text_io.hpp>
+
+#include "console.hpp"
+
+namespace conrt {
+
+// Rebinds the output and input streams to the console window and its line
+// editor, and clears the key state. The start-up of screen mode; the tests
+// bind an in-memory console with it.
+void bind_screen(Console& console);
+
+// Places bytes in the window at the console's cursor, as screen output does
+// with each batch of the output stream.
+void screen_write(const unsigned char* data, std::size_t n);
+
+// Fills the input stream's buffer with one edited line and its CR LF.
+void edit_line(TextStream& s);
+
+// What a key-down event delivers: an ordinary character byte, or an
+// extended code that wait_key gives after a leading 0.
+struct TranslatedKey {
+    unsigned char code;
+    bool extended;
+};
+TranslatedKey translate_key(const KeyEvent& e);
+
+}  // namespace conrt

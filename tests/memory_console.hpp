@@ -1,0 +1,101 @@
+// A console held in memory, for the tests of screen mode: a screen buffer
+// of cells with a window inside it, keys scripted in advance, and a count
+// of the scroll operations.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console.hpp"
+
+namespace testing_support {
+
+using conrt::KeyEvent;
+using conrt::Position;
+using conrt::Rect;
+
+struct Cell {
+    unsigned char character = ' ';
+    std::uint16_t attribute = 0;
+};
+
+class MemoryConsole final : public conrt::Console {
+public:
+    static constexpr std::uint16_t start_attribute = 0x1E;
+
+    // A buffer of width x height cells, every one holding `fill`.
+    MemoryConsole(int width, int height, Rect window, unsigned char fill = ' ')
+        : width_(width), window_(window), cells_(static_cast<std::size_t>(width * height), Cell{fill, 0x07}),
+          cursor_{window.left, window.top}
+    {
+    }
+
+    Rect window() const override { return window_; }
+    std::uint16_t attribute() const override { return start_attribute; }
+    Position cursor() const override { return cursor_; }
+    void set_cursor(Position p) override { cursor_ = p; }
+
+    void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
+    {
+        cell(p) = {character, attribute};
+    }
+
+    void blank(Position from, int count, std::uint16_t attribute) override
+    {
+        for (int i = 0; i < count; ++i) cell({from.column + i, from.row}) = {' ', attribute};
+    }
+
+    void scroll_up(Rect r, std::uint16_t attribute) override
+    {
+        ++scrolls;
+        for (int row = r.top; row < r.bottom; ++row) {
+            for (int col = r.left; col <= r.right; ++col) cell({col, row}) = cell({col, row + 1});
+        }
+        blank({r.left, r.bottom}, r.right - r.left + 1, attribute);
+    }
+
+    void flush() override {}
+
+    KeyEvent read_key() override
+    {
+        if (keys.empty()) throw std::runtime_error("read_key with no key left");
+        KeyEvent e = keys.front();
+        keys.pop_front();
+        return e;
+    }
+
+    Cell& cell(Position p)
+    {
+        if (p.column < 1 || p.column > width_ || p.row < 1 || static_cast<std::size_t>(p.row * width_) > cells_.size()) {
+            throw std::out_of_range("cell outside the screen buffer");
+        }
+        return cells_[static_cast<std::size_t>((p.row - 1) * width_ + p.column - 1)];
+    }
+
+    // The characters of a row from column `from` to `to`.
+    std::string text(int row, int from, int to)
+    {
+        std::string t;
+        for (int col = from; col <= to; ++col) t += static_cast<char>(cell({col, row}).character);
+        return t;
+    }
+    // The characters of a row inside the window, trailing blanks dropped.
+    std::string window_row(int row)
+    {
+        std::string t = text(row, window_.left, window_.right);
+        return t.erase(t.find_last_not_of(' ') + 1);
+    }
+
+    std::deque<KeyEvent> keys;
+    int scrolls = 0;
+
+private:
+    int width_;
+    Rect window_;
+    std::vector<Cell> cells_;
+    Position cursor_;
+};
+
+}  // namespace testing_support

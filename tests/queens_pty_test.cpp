@@ -1,0 +1,125 @@
+// The bytes queens sends to a terminal, read from a pseudo-terminal whose
+// other end this test plays: only the few sequences the terminal console
+// uses, text without a cursor move before each character, scrolling by line
+// feeds on the bottom row, and an explicit move after the last column.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    std::string after;  // once the output since the last answer holds this ...
+    std::string type;   // ... the terminal sends this
+};
+
+struct PtyRun {
+    std::string output;
+    int exit_code = -1;
+};
+
+// Runs queens on an 80 x 25 pseudo-terminal, answering the cursor position
+// question as a terminal with its cursor at the top left. A run that goes
+// quiet for 10 s is ended with exit code -1.
+PtyRun run_on_pty(const std::vector<Answer>& answers)
+{
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        setenv("LANG", "C.UTF-8", 1);
+        execl(QUEENS_PATH, QUEENS_PATH, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    PtyRun run;
+    if (pid < 0) return run;
+    std::size_t next = 0;
+    std::size_t answered = 0;
+    char buf[65536];
+    for (;;) {
+        // A program that stops answering is ended, and the test fails.
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;  // the program has ended and closed the terminal
+        std::size_t before = run.output.size();
+        run.output.append(buf, static_cast<std::size_t>(n));
+        if (run.output.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
+            if (write(master, "\x1b[1;1R", 6) != 6) break;
+        }
+        if (next < answers.size() && run.output.find(answers[next].after, answered) != std::string::npos) {
+            answered = run.output.size();
+            const std::string& t = answers[next++].type;
+            if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    return run;
+}
+
+// The escape sequences of the output by their final byte, and how many of
+// each; "?" collects the sequences with a private marker.
+std::map<char, int> sequences(const std::string& out)
+{
+    std::map<char, int> found;
+    for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
+        std::size_t j = i + 1;
+        if (j >= out.size() || out[j] != '[') {
+            ++found['^'];  // not CSI
+            continue;
+        }
+        bool marker = false;
+        for (++j; j < out.size() && out[j] >= 0x20 && out[j] <= 0x3F; ++j) marker |= out[j] > '9' && out[j] != ';';
+        if (j < out.size()) ++found[marker ? '?' : out[j]];
+    }
+    return found;
+}
+
+const std::string prompt = "po\xC4\x8D" "et dam (\xC4\x8D\xC3\xADslo <=0 znamen\xC3\xA1 konec): ";
+
+TEST(QueensOnAPty, TheOutputOfTenAndFour)
+{
+    PtyRun run = run_on_pty({{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "},
+                             {"konec): ", "0\r"}});
+    EXPECT_EQ(run.exit_code, 0);
+    // The question for the cursor and three screens cleared, each 25 rows
+    // blanked and the cursor moved to the top left, where it already is at
+    // the start; nothing else, no colours, no alternate screen.
+    EXPECT_EQ(sequences(run.output), (std::map<char, int>{{'n', 1}, {'H', 5}, {'X', 75}}));
+
+    // Text goes out as it is, UTF-8, with CR LF between the rows.
+    const std::string four = prompt + "4\r\n(2,4,1,3,)\r\n(3,1,4,2,)\r\n\xC3\xBAloha m\xC3\xA1 2 \xC5\x99" "e\xC5\xA1" "en\xC3\xAD\r\n"
+                             "stiskni kl\xC3\xA1vesu...\r\n";
+    EXPECT_NE(run.output.find(four), std::string::npos);
+
+    // Once on the bottom row, each line feed scrolls the screen and the
+    // next row starts with a carriage return.
+    EXPECT_NE(run.output.find("(10,8,5,3,1,6,2,9,7,4,)\n\r\xC3\xBAloha m\xC3\xA1 724"), std::string::npos);
+    EXPECT_LT(run.output.size(), 19000u);
+}
+
+TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
+{
+    // The prompt takes 37 columns, so the 43rd digit fills the row.
+    PtyRun run = run_on_pty({{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
+    EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+}  // namespace

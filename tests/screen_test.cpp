@@ -1,0 +1,328 @@
+// Screen mode on the in-memory console: screen output at the edges of the
+// window, clear_screen, the key codes of wait_key and the line editor.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <conrt/conrt.hpp>
+
+#include "memory_console.hpp"
+#include "screen_mode.hpp"
+#include "streams.hpp"
+
+using namespace conrt;
+using testing_support::MemoryConsole;
+
+namespace {
+
+// Key events as a console reports them.
+KeyEvent press(unsigned char character, std::uint8_t scan_code, unsigned modifiers = 0, bool enhanced = false)
+{
+    KeyEvent e;
+    e.character = character;
+    e.scan_code = scan_code;
+    e.modifiers = modifiers;
+    e.enhanced = enhanced;
+    return e;
+}
+KeyEvent ch(unsigned char c) { return press(c, 0); }
+KeyEvent enter() { return press(13, 28); }
+KeyEvent left_arrow() { return press(0, 75, 0, true); }
+KeyEvent modifier_key(std::uint16_t key_code, bool down)
+{
+    KeyEvent e;
+    e.key_down = down;
+    e.key_code = key_code;
+    return e;
+}
+KeyEvent released(KeyEvent e)
+{
+    e.key_down = false;
+    return e;
+}
+
+// A window of 10 x 4 cells at columns 3 ... 12 and rows 2 ... 5 of a
+// buffer of 14 x 7 cells, which starts filled with dots so that what
+// screen mode touches outside the window shows.
+class Screen : public ::testing::Test {
+protected:
+    static constexpr Rect window{3, 2, 12, 5};
+
+    void SetUp() override
+    {
+        open_standard_streams();
+        bind_screen(console);
+    }
+
+    void type(std::vector<KeyEvent> keys)
+    {
+        for (const KeyEvent& k : keys) console.keys.push_back(k);
+    }
+    void type_text(const std::string& t)
+    {
+        for (unsigned char c : t) console.keys.push_back(ch(c));
+    }
+
+    std::vector<int> wait_keys(int count)
+    {
+        std::vector<int> codes;
+        for (int i = 0; i < count; ++i) codes.push_back(static_cast<unsigned char>(wait_key()));
+        return codes;
+    }
+
+    MemoryConsole console{14, 7, window, '.'};
+};
+
+TEST_F(Screen, WritingAsManyBytesAsTheWindowIsWideMovesToTheNextRowAtOnce)
+{
+    write_text("0123456789");
+    EXPECT_EQ(console.window_row(2), "0123456789");
+    EXPECT_EQ(console.cursor(), (Position{3, 3}));
+    EXPECT_EQ(console.scrolls, 0);
+    EXPECT_EQ(console.text(2, 1, 14), "..0123456789..");
+    EXPECT_EQ(console.cell({3, 2}).attribute, MemoryConsole::start_attribute);
+}
+
+TEST_F(Screen, TheLastCellOfTheBottomRowScrollsAtOnce)
+{
+    clear_screen();
+    write_text("top");
+    console.set_cursor({3, 5});
+    write_text("0123456789");
+    EXPECT_EQ(console.scrolls, 1);
+    EXPECT_EQ(console.window_row(2), "");  // "top" is gone
+    EXPECT_EQ(console.window_row(4), "0123456789");
+    EXPECT_EQ(console.window_row(5), "");
+    EXPECT_EQ(console.cursor(), (Position{3, 5}));
+    // The rows outside the window stay.
+    EXPECT_EQ(console.text(1, 1, 14), "..............");
+    EXPECT_EQ(console.text(6, 1, 14), "..............");
+}
+
+TEST_F(Screen, ALineEndOnTheBottomRowScrolls)
+{
+    clear_screen();
+    console.set_cursor({5, 5});
+    write_text("ab");
+    write_newline();
+    EXPECT_EQ(console.scrolls, 1);
+    EXPECT_EQ(console.window_row(4), "  ab");
+    EXPECT_EQ(console.cursor(), (Position{3, 5}));
+}
+
+TEST_F(Screen, BellBackspaceLineFeedAndCarriageReturn)
+{
+    clear_screen();
+    write_text("\a");
+    EXPECT_EQ(console.cursor(), (Position{3, 2}));
+    write_text("\b");  // at the left column: nothing
+    EXPECT_EQ(console.cursor(), (Position{3, 2}));
+    write_text("ab\bc");
+    EXPECT_EQ(console.window_row(2), "ac");
+    write_text("\nd");  // one row down, the column stays
+    EXPECT_EQ(console.window_row(3), "  d");
+    write_text("\re");
+    EXPECT_EQ(console.window_row(3), "e d");
+    EXPECT_EQ(console.scrolls, 0);
+}
+
+TEST_F(Screen, OutputStartsAtTheConsolesCursor)
+{
+    console.set_cursor({7, 3});
+    write_char('x');
+    EXPECT_EQ(console.cell({7, 3}).character, 'x');
+    EXPECT_EQ(console.cursor(), (Position{8, 3}));
+}
+
+TEST_F(Screen, CodePageBytesGoIntoTheCellsUnchanged)
+{
+    write_text("\x9F\xFD\x07\x01");
+    EXPECT_EQ(console.text(2, 3, 5), "\x9F\xFD\x01");
+}
+
+TEST_F(Screen, ClearScreenBlanksOnlyTheWindow)
+{
+    write_text("abc");
+    clear_screen();
+    for (int row = 1; row <= 7; ++row) {
+        for (int col = 1; col <= 14; ++col) {
+            bool inside = row >= 2 && row <= 5 && col >= 3 && col <= 12;
+            const auto& c = console.cell({col, row});
+            EXPECT_EQ(c.character, inside ? ' ' : '.') << col << "," << row;
+            if (inside) {
+                EXPECT_EQ(c.attribute, MemoryConsole::start_attribute);
+            }
+        }
+    }
+    EXPECT_EQ(console.cursor(), (Position{3, 2}));
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<KeyEvent> events;
+    std::vector<int> codes;
+};
+
+TEST_F(Screen, WaitKeyCodes)
+{
+    const KeyCase cases[] = {
+        {"a", {ch('a')}, {'a'}},
+        {"Enter", {enter()}, {13}},
+        {"Ctrl+Enter", {press(10, 28, ctrl)}, {10}},
+        {"keypad Enter", {press(13, 28, 0, true)}, {13}},
+        {"Ctrl+keypad Enter", {press(10, 28, ctrl, true)}, {10}},
+        {"Alt+Enter", {press(13, 28, left_alt)}, {0, 166}},
+        {"F1", {press(0, 59)}, {0, 59}},
+        {"Shift+F1", {press(0, 59, shift)}, {0, 84}},
+        {"Ctrl+F10", {press(0, 68, ctrl)}, {0, 103}},
+        {"Alt+F10", {press(0, 68, left_alt)}, {0, 113}},
+        {"Ctrl+Alt+Shift+F1: Alt first", {press(0, 59, ctrl | left_alt | shift)}, {0, 104}},
+        {"Ctrl+Shift+F1: Ctrl before Shift", {press(0, 59, ctrl | shift)}, {0, 94}},
+        {"F11", {press(0, 87)}, {0, 133}},
+        {"Shift+F12", {press(0, 88, shift)}, {0, 136}},
+        {"Ctrl+F11", {press(0, 87, ctrl)}, {0, 137}},
+        {"Alt+F12", {press(0, 88, left_alt)}, {0, 140}},
+        {"Up", {press(0, 72, 0, true)}, {0, 72}},
+        {"Shift+Up", {press(0, 72, shift, true)}, {0, 72}},
+        {"Ctrl+Home", {press(0, 71, ctrl, true)}, {0, 119}},
+        {"Ctrl+Up", {press(0, 72, ctrl, true)}, {0, 141}},
+        {"Ctrl+keypad +", {press('+', 78, ctrl)}, {'+'}},
+        {"Ctrl+Del", {press(0, 83, ctrl, true)}, {0, 147}},
+        {"Alt+Del", {press(0, 83, left_alt, true)}, {0, 163}},
+        {"Alt+keypad -", {press('-', 74, left_alt)}, {0, 74}},
+        {"Shift+Tab", {press(9, 15, shift)}, {0, 15}},
+        {"Tab", {press(9, 15)}, {9}},
+        {"Ctrl+Tab", {press(0, 15, ctrl)}, {0, 148}},
+        {"Alt+1", {press('1', 2, left_alt)}, {0, 120}},
+        {"Alt+=", {press('=', 13, left_alt)}, {0, 131}},
+        {"Alt+a", {press('a', 30, left_alt)}, {0, 30}},
+        {"right Alt types its character", {press(0xD8, 3, right_alt)}, {0xD8}},
+        {"keypad /", {press('/', 53, 0, true)}, {0, 53}},
+        {"Ctrl+keypad /", {press('/', 53, ctrl, true)}, {0, 149}},
+        {"Alt+keypad /", {press('/', 53, left_alt, true)}, {0, 164}},
+        {"Ctrl+keypad *", {press(0, 55, ctrl)}, {0, 150}},
+        {"Ctrl+2 gives no character", {press(0, 3, ctrl)}, {0, 3}},
+        {"modifier presses and key releases are passed over",
+         {modifier_key(key_shift, true), modifier_key(key_caps_lock, true), released(ch('x')), ch('A')},
+         {'A'}},
+        {"Alt+keypad 6, 5", {modifier_key(key_alt, true), press(0, 77, left_alt), released(press(0, 77, left_alt)),
+                             press(0, 76, left_alt), modifier_key(key_alt, false)},
+         {65}},
+        {"Alt-number entry with the right Alt", {press(0, 73, right_alt), press(0, 82, right_alt), modifier_key(key_alt, false)},
+         {90}},
+        {"Alt-number entry keeps 8 bits", {press(0, 80, left_alt), press(0, 76, left_alt), press(0, 71, left_alt), modifier_key(key_alt, false)},
+         {1}},
+        {"Alt released without digits delivers nothing", {modifier_key(key_alt, false), ch('b')}, {'b'}},
+    };
+    for (const KeyCase& c : cases) {
+        SetUp();
+        type(c.events);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wait_keys(static_cast<int>(c.codes.size())), c.codes);
+        EXPECT_TRUE(console.keys.empty());
+    }
+}
+
+TEST_F(Screen, WaitKeyShowsNothing)
+{
+    type({ch('q')});
+    wait_key();
+    EXPECT_EQ(console.window_row(2), "..........");
+    EXPECT_EQ(console.cursor(), (Position{3, 2}));
+}
+
+struct LineCase {
+    const char* name;
+    std::vector<KeyEvent> keys;
+    std::string line;
+    std::string shown;  // the window's first row afterwards
+};
+
+TEST_F(Screen, LineEditor)
+{
+    const KeyEvent home = press(0, 71, 0, true), right = press(0, 77, 0, true), end = press(0, 79, 0, true);
+    const KeyEvent backspace = press(8, 14), esc = press(27, 1);
+    const LineCase cases[] = {
+        {"typed", {ch('4'), ch('2')}, "42", "42"},
+        {"1 2 3 Left Left 9", {ch('1'), ch('2'), ch('3'), left_arrow(), left_arrow(), ch('9')}, "193", "193"},
+        {"Backspace at the end", {ch('1'), ch('2'), backspace}, "1", "1"},
+        {"Ctrl-S as Backspace", {ch('1'), ch('2'), ch(19)}, "1", "1"},
+        {"Backspace away from the end deletes nothing", {ch('1'), ch('2'), left_arrow(), backspace}, "12", "12"},
+        {"Backspace on an empty line", {backspace}, "", ""},
+        {"Esc after a move back", {ch('a'), ch('b'), ch('c'), left_arrow(), left_arrow(), esc}, "", ""},
+        {"Ctrl-Y", {ch('a'), ch('b'), ch(25), ch('x')}, "x", "x"},
+        {"Ctrl-Z ignored", {ch('1'), ch(26), ch('2')}, "12", "12"},
+        {"Home and overwrite", {ch('1'), ch('2'), ch('3'), home, ch('9')}, "923", "923"},
+        {"Home, Right, End", {ch('1'), ch('2'), ch('3'), home, right, ch('9'), end, ch('4')}, "1934", "1934"},
+        {"Right at the end does nothing", {ch('1'), right, ch('2')}, "12", "12"},
+        {"Left at the start does nothing", {left_arrow(), ch('1')}, "1", "1"},
+        {"keypad /", {ch('8'), press('/', 53, 0, true), ch('2')}, "8/2", "8/2"},
+        {"other extended keys ignored", {ch('1'), press(0, 59), press(0, 72, 0, true), ch('2')}, "12", "12"},
+    };
+    for (const LineCase& c : cases) {
+        SetUp();
+        clear_screen();
+        type(c.keys);
+        type({enter()});
+        EXPECT_EQ(read_text_line(), c.line) << c.name;
+        EXPECT_EQ(console.window_row(2), c.shown) << c.name;
+        EXPECT_EQ(console.cursor(), (Position{3, 3})) << c.name;
+        EXPECT_TRUE(console.keys.empty()) << c.name;
+    }
+}
+
+TEST_F(Screen, TheLineEndsWithCrLfAfterItsLastByte)
+{
+    type({ch('1'), ch('2'), ch('3'), left_arrow(), left_arrow(), enter()});
+    read_text_line();
+    ASSERT_EQ(input_stream.end, 5u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(input_stream.buffer), 5), "123\r\n");
+}
+
+TEST_F(Screen, ALineHoldsAtMost254Characters)
+{
+    clear_screen();
+    type_text(std::string(254, 'a') + "bc");
+    type({enter()});
+    EXPECT_EQ(read_text_line(), std::string(254, 'a'));
+    // The window is 10 wide: 254 echoed characters end on the fifth line,
+    // after the window scrolled; the line end moved to the row below.
+    EXPECT_EQ(console.cursor(), (Position{3, 5}));
+}
+
+TEST_F(Screen, ReadIntPassesOverEmptyLinesAndSkipLineTheRest)
+{
+    clear_screen();
+    type({enter()});
+    type_text("  4 5");
+    type({enter()});
+    EXPECT_EQ(read_int(), 4);
+    skip_line();
+    EXPECT_TRUE(console.keys.empty());
+    EXPECT_EQ(console.window_row(3), "  4 5");
+    EXPECT_EQ(console.cursor(), (Position{3, 4}));
+}
+
+TEST_F(Screen, APendingCodeIsTheFirstCharacterOfTheNextLine)
+{
+    clear_screen();
+    type({press(0, 59), enter()});
+    EXPECT_EQ(wait_key(), 0);
+    EXPECT_EQ(read_text_line(), ";");
+    EXPECT_EQ(console.window_row(2), ";");
+}
+
+TEST_F(Screen, EchoWrapsAtTheRightColumn)
+{
+    clear_screen();
+    write_text("prompt: ");
+    type_text("12345");
+    type({enter()});
+    EXPECT_EQ(read_int(), 12345);
+    EXPECT_EQ(console.window_row(2), "prompt: 12");
+    EXPECT_EQ(console.window_row(3), "345");
+}
+
+}  // namespace
