@@ -1,0 +1,23 @@
+// Runs a piece of a program in a child process as a whole program runs,
+// to see what it prints and how it ends: a failure stops the process.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+
+namespace testing_support {
+
+struct ChildResult {
+    int exit_code = -1;  // -1 when ended by a signal
+    std::string output;  // standard output, byte for byte
+};
+
+// Runs `body` in a child process between start(Mode::plain) and
+// end_program(), in the current directory and under `limits`, with standard
+// output captured.
+ChildResult run_as_program(const std::function<void()>& body, const std::vector<Limit>& limits = {});
+
+}  // namespace testing_support
