@@ -81,6 +81,9 @@ TEST_F(DepsortProgram, StopsWithError106OnAWord)
 // of them do not fit in 32 MiB of address space.
 TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
+#endif
     std::string topo;
     for (int i = 0; i < 2'000'000; ++i) topo += "1 2 ";
     write_file(dir + "/TOPO.DTA", topo);
@@ -92,6 +95,9 @@ TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 
 TEST_F(DepsortProgram, CannotOpenAFileHeldByAnotherProcess)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine keeps a Windows program's sharing rules among Windows programs: a lock taken here is not seen";
+#endif
     const std::string path = dir + "/TOPO.DTA";
     write_file(path, "1 2 0");
     int fd = open(path.c_str(), O_RDONLY);

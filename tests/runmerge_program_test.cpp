@@ -66,6 +66,9 @@ TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
 // the file is not emptied under that process.
 TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine keeps a Windows program's sharing rules among Windows programs: a lock taken here is not seen";
+#endif
     const std::string path = dir + "/data.dta";
     write_file(path, key_bytes({1, 2}));
     int fd = open(path.c_str(), O_RDWR);
