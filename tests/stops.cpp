@@ -66,6 +66,20 @@ void STOP(LONGINT how)
     case 15:
         write_text("x = ");
         run_error(200);
+    case 17: {
+        // Holds the file named on the next line open until the input ends;
+        // the file "ready" says that it is held.
+        RecordFile held;
+        assign(held, read_text_line());
+        skip_line();
+        rewrite(held, 4);
+        RecordFile ready;
+        assign(ready, "ready");
+        rewrite(ready, 4);
+        close(ready);
+        while (!read_text_line().empty()) skip_line();
+        break;
+    }
     }
 }
 
