@@ -4,8 +4,10 @@
 // Lists are shown as text, one word per token: an operand as its number,
 // an operator as + - * /, a bracket as ( or ).
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <string>
@@ -390,6 +392,7 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
     EXPECT_EQ(words_of(F), "1 2 + 3");
 }
 
+#ifndef _WIN32
 [[noreturn]] void push_until_the_heap_runs_dry()
 {
     conrt::start(conrt::Mode::plain);
@@ -405,16 +408,20 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
     PSTACK S = TSTACK::INIT();
     for (;;) S->PUSH(1);
 }
+#endif
 
 // Nodes come from the runtime's heap: when it runs dry the program stops
 // with run-time error 203 instead of failing some other way. In the
 // sanitizer build new and delete are the sanitizer's own.
 TEST(ExprvalHeapDeathTest, ExhaustionStopsWithError203)
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer build has a heap of its own";
-#endif
+#elif defined(_WIN32)
+    GTEST_SKIP() << "the limit is an address-space rlimit, which Windows has not";
+#else
     EXPECT_EXIT(push_until_the_heap_runs_dry(), testing::ExitedWithCode(203), "");
+#endif
 }
 
 }  // namespace

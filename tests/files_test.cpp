@@ -2,11 +2,13 @@
 // failed operation stops the process with its run-time error, so those cases
 // run in a child process and are judged by its exit code.
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
 
-#include "run_program.hpp"
+#include "test_files.hpp"
 
 namespace {
 
@@ -96,20 +98,26 @@ TEST_F(Files, FailuresStopWithTheirNumbers)
 {
     write_file(path("six"), "123456");
     write_file(path("readonly"), "");
-    chmod(path("readonly").c_str(), 0444);
-    mkdir(path("dir").c_str(), 0755);
+    namespace fs = std::filesystem;
+    fs::permissions(path("readonly"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(path("dir"));
 
     conrt::RecordFile f;
     EXPECT_STOPS_WITH(conrt::reset(f, 4), 102);
     conrt::assign(f, path("missing"));
     EXPECT_STOPS_WITH(conrt::reset(f, 4), 2);
-    EXPECT_FALSE(access(path("missing").c_str(), F_OK) == 0) << "reset creates nothing";
+    EXPECT_FALSE(fs::exists(path("missing"))) << "reset creates nothing";
     conrt::assign(f, path("nodir/file"));
     EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 3);
     EXPECT_STOPS_WITH(conrt::reset(f, 4), 3);
     conrt::assign(f, path("dir"));
     EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 5);
-    if (geteuid() != 0) {  // root may write a read-only file
+#ifdef _WIN32
+    const bool may_write_read_only = false;
+#else
+    const bool may_write_read_only = geteuid() == 0;  // root may
+#endif
+    if (!may_write_read_only) {
         conrt::assign(f, path("readonly"));
         EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 5);
     }

@@ -10,9 +10,9 @@
 
 #include "bisect.hpp"
 #include "deeprec.hpp"
-#include "run_program.hpp"
 #include "stackloop.hpp"
 #include "streams.hpp"
+#include "test_files.hpp"
 
 namespace {
 

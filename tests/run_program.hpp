@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.hpp"
+
 namespace testing_support {
 
 struct Limit {
@@ -31,14 +33,5 @@ struct RunResult {
 };
 
 RunResult run_program(const std::string& path, const RunOptions& options = {});
-
-// A fresh empty directory under the system's temporary directory.
-std::string make_temp_dir();
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
-
-// Text with CR LF line ends from lines given with "\n".
-std::string crlf(const std::string& text);
 
 }  // namespace testing_support
