@@ -46,7 +46,13 @@ TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
     conrt::assign(f, path("keys"));
     conrt::rewrite(f, 4);
     for (LONGINT k : {5, 300, -1}) conrt::write_record(f, k);
-    EXPECT_EQ(read_file(path("keys")), std::string("\x05\0\0\0\x2C\x01\0\0\xFF\xFF\xFF\xFF", 12));
+    const std::string bytes("\x05\0\0\0\x2C\x01\0\0\xFF\xFF\xFF\xFF", 12);
+#ifdef _WIN32
+    // Held with no sharing, an open file shows only its size to others.
+    EXPECT_EQ(std::filesystem::file_size(path("keys")), bytes.size());
+#else
+    EXPECT_EQ(read_file(path("keys")), bytes);
+#endif
 
     // Records written before a reset are all read back, without a close.
     conrt::reset(f, 4);
@@ -58,6 +64,9 @@ TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
     }
     EXPECT_TRUE(conrt::at_eof(f));
     conrt::close(f);
+#ifdef _WIN32
+    EXPECT_EQ(read_file(path("keys")), bytes);
+#endif
 }
 
 // The end test counts whole records: a partial record at the end is never read.
@@ -112,7 +121,11 @@ TEST_F(Files, FailuresStopWithTheirNumbers)
     EXPECT_STOPS_WITH(conrt::reset(f, 4), 3);
     conrt::assign(f, path("dir"));
     EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 5);
-#ifdef _WIN32
+#if defined(CONRT_UNDER_WINE)
+    // Under wine a read-only file is one without write permission, which
+    // root may write as on Linux, so wine is no judge of it.
+    const bool may_write_read_only = true;
+#elif defined(_WIN32)
     const bool may_write_read_only = false;
 #else
     const bool may_write_read_only = geteuid() == 0;  // root may
@@ -151,7 +164,11 @@ TEST_F(Files, OpenFilesAreHeldExclusively)
     conrt::TextFile text;
     conrt::assign(text, path("held"));
     EXPECT_STOPS_WITH(conrt::reset(text), 5);
+#ifdef _WIN32
+    EXPECT_EQ(std::filesystem::file_size(path("held")), 4u);  // held with no sharing, only its size shows
+#else
     EXPECT_EQ(read_file(path("held")).size(), 4u);
+#endif
 
     conrt::close(held);
     conrt::reset(other, 4);

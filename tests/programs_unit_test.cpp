@@ -1,6 +1,10 @@
 // The procedures of bisect, stackloop and deeprec, called directly.
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,17 @@ namespace {
 
 using conrt::LONGINT;
 
+// The runtime's output stream is bound to standard output when the program
+// starts. On Linux that is descriptor 1, so moving the descriptor moves the
+// stream; on Windows it is the system's handle behind descriptor 1, so the
+// stream is bound anew to the one the descriptor now has.
+void follow_descriptor_1()
+{
+#ifdef _WIN32
+    conrt::output_stream.handle = _get_osfhandle(1);
+#endif
+}
+
 class Programs : public ::testing::Test {
 protected:
     void SetUp() override { conrt::start(conrt::Mode::plain); }
@@ -31,9 +46,11 @@ protected:
         int saved = dup(1);
         FILE* f = std::fopen(path.c_str(), "w");
         dup2(fileno(f), 1);
+        follow_descriptor_1();
         write();
         conrt::pass_on_rest(conrt::output_stream);
         dup2(saved, 1);
+        follow_descriptor_1();
         close(saved);
         std::fclose(f);
         return testing_support::read_file(path);
@@ -41,9 +58,15 @@ protected:
 };
 
 // In the child of a stop test, the runtime's output goes to standard error,
-// where the death test reads it.
+// where the death test reads it. GoogleTest reads it back in text mode on
+// Windows, which makes each CR LF a LF.
+#ifdef _WIN32
+#define HALT_LINE_END "\n"
+#else
+#define HALT_LINE_END "\r\n"
+#endif
 #define EXPECT_HALTS_WITH(statement, code, message) \
-    EXPECT_EXIT({ dup2(2, 1); statement; std::exit(0); }, ::testing::ExitedWithCode(code), message)
+    EXPECT_EXIT({ dup2(2, 1); follow_descriptor_1(); statement; std::exit(0); }, ::testing::ExitedWithCode(code), message)
 
 TEST_F(Programs, FactorialOnTheExplicitStack)
 {
@@ -62,11 +85,11 @@ TEST_F(Programs, FactorialOnTheExplicitStack)
 TEST_F(Programs, StackErrorsStopWithTheirMessage)
 {
     LONGINT result;
-    EXPECT_HALTS_WITH(stackloop::FF(34, result), 1, "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku\r\n$");
-    EXPECT_HALTS_WITH(stackloop::FF(-1, result), 1, "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku\r\n$");
+    EXPECT_HALTS_WITH(stackloop::FF(34, result), 1, "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku" HALT_LINE_END "$");
+    EXPECT_HALTS_WITH(stackloop::FF(-1, result), 1, "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku" HALT_LINE_END "$");
     stackloop::ZAS z{};
     z.VYTVOR();
-    EXPECT_HALTS_WITH(z.VYJMI(), 1, "^Chyba: pr\xA0zdn\xEC z\xA0sobn\xA1k\r\n$");
+    EXPECT_HALTS_WITH(z.VYJMI(), 1, "^Chyba: pr\xA0zdn\xEC z\xA0sobn\xA1k" HALT_LINE_END "$");
 }
 
 TEST_F(Programs, ZapisReplacesBelowTheTop)
