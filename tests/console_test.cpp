@@ -16,20 +16,20 @@ using testing_support::TmuxSession;
 
 TEST(Console, PromptIsShownBeforeTheProgramReads)
 {
-    TmuxSession t(BISECT_PATH, make_temp_dir());
+    TmuxSession t(TmuxSession::shell_word(BISECT_PATH), make_temp_dir());
     ASSERT_TRUE(t.wait_for_text("zadej číslo: (0 nebo záporné číslo = konec)")) << t.last_screen();
     t.type("18");
     t.press({"Enter"});
     ASSERT_TRUE(t.wait_for_text("konec) 18\n3\nzadej")) << t.last_screen();
     t.type("0");
     t.press({"Enter"});
-    EXPECT_EQ(t.wait_for_exit(), 0) << t.last_screen();
+    EXPECT_EQ(t.exit_code(), 0) << t.last_screen();
     EXPECT_EQ(t.screen()[0], "7 12 18 24 28 34 37 44 47 53 58 61 67 71 79");
 }
 
 TEST(Console, TypedCharactersArriveAsCodePageBytes)
 {
-    TmuxSession t(STOPS_PATH, make_temp_dir());
+    TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
     ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
     t.type("13");
     t.press({"Enter"});
@@ -39,25 +39,25 @@ TEST(Console, TypedCharactersArriveAsCodePageBytes)
     t.press({"Enter"});
     ASSERT_TRUE(t.wait_for_text("Příliš žluťoučký kůň €\nPříliš žluťoučký kůň ?\n")) << t.last_screen();
     t.press({"Enter"});
-    EXPECT_EQ(t.wait_for_exit(), 0) << t.last_screen();
+    EXPECT_EQ(t.exit_code(), 0) << t.last_screen();
 }
 
 TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
 {
     {
-        TmuxSession t(STOPS_PATH, make_temp_dir());
+        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
         t.type("15");
         t.press({"Enter"});
-        EXPECT_EQ(t.wait_for_exit(), 200) << t.last_screen();
+        EXPECT_EQ(t.exit_code(), 200) << t.last_screen();
         EXPECT_TRUE(t.screen()[1].starts_with("x = Runtime error 200 at $")) << t.last_screen();
     }
     {
-        TmuxSession t(STOPS_PATH, make_temp_dir());
+        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
         t.type("8");
         t.press({"Enter"});
-        EXPECT_EQ(t.wait_for_exit(), 202) << t.last_screen();
+        EXPECT_EQ(t.exit_code(), 202) << t.last_screen();
         auto rows = t.screen();
         auto first = std::find_if(rows.begin(), rows.end(),
                                   [](const std::string& r) { return r.starts_with("Runtime error 202 at $"); });

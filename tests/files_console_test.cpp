@@ -22,7 +22,7 @@ using Rows = std::vector<std::string>;
 // which the program's clear_screen must wipe away.
 TmuxSession after_leftover_lines(const std::string& program, const std::string& dir)
 {
-    return TmuxSession("sh", dir, 80, 25, {"-c", "echo left over; echo left over; exec '" + program + "'"});
+    return TmuxSession("echo left over; echo left over; " + TmuxSession::shell_word(program), dir);
 }
 
 Rows top_rows(TmuxSession& t, std::size_t n)
@@ -36,12 +36,11 @@ TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
 {
     const std::string dir = make_temp_dir();
     TmuxSession t = after_leftover_lines(RUNMERGE_PATH, dir);
-    ASSERT_EQ(t.wait_for_exit(), 0) << t.last_screen();
+    ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
     EXPECT_EQ(top_rows(t, 6), (Rows{"soubor data.dta před tříděním:",
                                     "54 59 71 84 60 85 54 84 42 62 64 38 43 29 89 5 96 27 38 47 79",
                                     "soubor data.dta po setřídění:",
-                                    "5 27 29 38 38 42 43 47 54 54 59 60 62 64 71 79 84 84 85 89 96", "",
-                                    "[exit 0]"}))
+                                    "5 27 29 38 38 42 43 47 54 54 59 60 62 64 71 79 84 84 85 89 96", "", ""}))
         << t.last_screen();
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
     // The sorted keys, and the last pass's two runs on the work files.
@@ -55,9 +54,9 @@ TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
     const std::string dir = make_temp_dir();
     write_file(dir + "/TOPO.DTA", "1 2 2 3 3 2 4 5 0");
     TmuxSession t = after_leftover_lines(DEPSORT_PATH, dir);
-    ASSERT_EQ(t.wait_for_exit(), 0) << t.last_screen();
+    ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
     EXPECT_EQ(top_rows(t, 9), (Rows{"1 2", "2 3", "3 2", "4 5", "4", "5", "1",
-                                    "Tato množina není částečně uspořádána", "[exit 0]"}))
+                                    "Tato množina není částečně uspořádána", ""}))
         << t.last_screen();
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
 }
@@ -65,7 +64,7 @@ TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
 TEST(FilesConsole, DepsortWithoutTopoDtaReportsOnTheClearedScreen)
 {
     TmuxSession t = after_leftover_lines(DEPSORT_PATH, make_temp_dir());
-    ASSERT_EQ(t.wait_for_exit(), 2) << t.last_screen();
+    ASSERT_EQ(t.exit_code(), 2) << t.last_screen();
     EXPECT_TRUE(t.screen()[0].starts_with("Runtime error 2 at $")) << t.last_screen();
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
 }

@@ -3,141 +3,60 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_program.hpp"
+#include "tmux_session.hpp"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string prompt = "počet dam (číslo <=0 znamená konec): ";
 // capture-pane drops the blanks at the end of a row.
 const std::string prompt_alone = "počet dam (číslo <=0 znamená konec):";
 
-// A word of the shell's command language.
-std::string shell_word(const std::string& s) { return "'" + s + "'"; }
+using testing_support::TmuxSession;
 
 // One tmux server on a socket of its own, with one 80 x 25 window that runs
-// queens from a shell, which records the terminal's mode before and after
-// and the exit code in the test's directory.
+// queens.
 class Terminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        start(shell_word(QUEENS_PATH));
+        start(TmuxSession::shell_word(QUEENS_PATH));
         wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
     }
 
     // Runs the shell command line `program` in the window.
-    void start(const std::string& program)
-    {
-        dir = testing_support::make_temp_dir();
-        socket = dir + "/tmux.sock";
-        testing_support::write_file(dir + "/tmux.conf", "set -g escape-time 10\n");
-        // The shell outlives Ctrl-C, and stays on with the screen as the
-        // program left it.
-        testing_support::write_file(dir + "/run.sh", "trap : INT\n"
-                                                     "stty -g > before\n" +
-                                                         program + "\n"
-                                                         "echo $? > rc.tmp\n"
-                                                         "stty -g > after\n"
-                                                         "mv rc.tmp rc\n"
-                                                         "exec sleep 3600\n");
-        tmux({"-f", dir + "/tmux.conf", "new-session", "-d", "-x", "80", "-y", "25", "-c", dir, "-e",
-              "LANG=C.UTF-8", "sh run.sh"});
-    }
+    void start(const std::string& program) { t.emplace(program, testing_support::make_temp_dir()); }
 
-    void TearDown() override
-    {
-        tmux({"kill-server"});
-        testing_support::RunOptions rm;
-        rm.arguments = {"-rf", dir};
-        testing_support::run_program("rm", rm);
-    }
-
-    std::string tmux(const std::vector<std::string>& arguments)
-    {
-        testing_support::RunOptions options;
-        options.arguments = {"-u", "-S", socket};
-        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-        return testing_support::run_program("tmux", options).output;
-    }
+    void TearDown() override { t.reset(); }
 
     // Presses keys by tmux's names ("Enter", "Left", "F1" ...); any other
     // word is typed as it is.
-    void keys(const std::vector<std::string>& names)
-    {
-        std::vector<std::string> arguments{"send-keys", "-t", "0"};
-        arguments.insert(arguments.end(), names.begin(), names.end());
-        tmux(arguments);
-    }
+    void keys(const std::vector<std::string>& names) { t->press(names); }
 
-    std::vector<std::string> screen()
-    {
-        std::istringstream in(tmux({"capture-pane", "-p", "-t", "0"}));
-        std::vector<std::string> rows;
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        rows.resize(25);
-        return rows;
-    }
-    std::string row(int r) { return screen()[static_cast<std::size_t>(r)]; }
-
-    std::string cursor() { return tmux({"display", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}); }
+    std::vector<std::string> screen() { return t->screen(); }
+    std::string row(int r) { return t->row(r); }
+    std::string cursor() { return t->cursor(); }
+    std::string tmux(const std::vector<std::string>& arguments) { return t->tmux(arguments); }
 
     void wait_for(const std::function<bool()>& done, const std::string& what)
     {
-#ifdef CONRT_UNDER_WINE
-        // wine's console takes one call of about half a millisecond for each
-        // write operation: the 727 rows of ten take it some 15 s.
-        constexpr auto patience = 60s;
-#else
-        constexpr auto patience = 10s;
-#endif
-        auto deadline = std::chrono::steady_clock::now() + patience;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                std::string shown;
-                for (const std::string& r : screen()) shown += r + "\n";
-                FAIL() << "no " << what << " within " << patience.count() << " s; the screen:\n" << shown;
-            }
-            std::this_thread::sleep_for(20ms);
+        if (!t->wait_until([&](const std::string&) { return done(); })) {
+            FAIL() << "no " << what << " within " << TmuxSession::patience.count() << " s; the screen:\n"
+                   << t->last_screen();
         }
     }
 
-    // The exit code, once the program has ended.
-    int exit_code()
-    {
-        int code = -1;
-        wait_for([&] { return access((dir + "/rc").c_str(), F_OK) == 0; }, "end of the program");
-        std::ifstream(dir + "/rc") >> code;
-        return code;
-    }
+    int exit_code() { return t->exit_code(); }
+    void expect_terminal_restored() { EXPECT_TRUE(t->terminal_restored()); }
+    pid_t queens_pid() { return t->program_pid(); }
 
-    void expect_terminal_restored()
-    {
-        EXPECT_EQ(testing_support::read_file(dir + "/after"), testing_support::read_file(dir + "/before"));
-    }
-
-    // The process id of queens, the child of the pane's shell.
-    pid_t queens_pid()
-    {
-        std::string shell = tmux({"display", "-p", "-t", "0", "#{pane_pid}"});
-        shell.erase(shell.find_last_not_of('\n') + 1);
-        std::string children = testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children");
-        return static_cast<pid_t>(std::stol(children));
-    }
-
-    std::string dir;
-    std::string socket;
+    std::optional<TmuxSession> t;
 };
 
 TEST_F(Terminal, TheExchangeForFour)
@@ -276,7 +195,7 @@ TEST_F(Terminal, ATerminationSignalEndsTheProgram)
 // terminal and leaves the terminal's mode alone.
 class TerminalWithPipedInput : public Terminal {
 protected:
-    void SetUp() override { start("printf '4\\n0\\n' | " + shell_word(QUEENS_PATH)); }
+    void SetUp() override { start("printf '4\\n0\\n' | " + TmuxSession::shell_word(QUEENS_PATH)); }
 };
 
 TEST_F(TerminalWithPipedInput, RunsInPlainMode)

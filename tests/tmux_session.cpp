@@ -1,16 +1,25 @@
 #include "tmux_session.hpp"
 
-#include <regex>
-#include <stdexcept>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "run_program.hpp"
 
 namespace testing_support {
 
-namespace {
+#ifdef CONRT_UNDER_WINE
+// wine's console takes one call of about half a millisecond for each write
+// operation: the 727 rows of queens with ten take it some 15 s.
+const std::chrono::seconds TmuxSession::patience{60};
+#else
+const std::chrono::seconds TmuxSession::patience{10};
+#endif
 
-std::string quoted(const std::string& s)
+std::string TmuxSession::shell_word(const std::string& s)
 {
     std::string q = "'";
     for (char c : s) {
@@ -24,61 +33,68 @@ std::string quoted(const std::string& s)
     return q;
 }
 
-}  // namespace
-
-TmuxSession::TmuxSession(const std::string& program, const std::string& directory, int width, int height,
-                         const std::vector<std::string>& arguments)
-    : socket_(make_temp_dir() + "/tmux.sock")
+TmuxSession::TmuxSession(const std::string& command, const std::string& directory, int width, int height)
+    : state_(make_temp_dir()), height_(height)
 {
-    std::string command = "cd ";
-    command.append(quoted(directory)).append(" && ").append(quoted(program));
-    for (const std::string& a : arguments) command.append(" ").append(quoted(a));
-    command.append("; echo \"[exit $?]\"; exec sleep 3600");
-    tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
-          "-e", "LANG=C.UTF-8", "-e", "LC_ALL=C.UTF-8", "sh", "-c", command});
-    // Keys reach the program at once: no waiting after an Esc.
-    tmux({"set-option", "-g", "escape-time", "0"});
+    write_file(state_ + "/tmux.conf", "set -g escape-time 10\n");
+    const std::string notes = shell_word(state_);
+    write_file(state_ + "/run.sh", "trap : INT\n"
+                                   "stty -g > " + notes + "/before\n" +
+                                       command + "\n"
+                                       "echo $? > " + notes + "/rc.tmp\n"
+                                       "stty -g > " + notes + "/after\n"
+                                       "mv " + notes + "/rc.tmp " + notes + "/rc\n"
+                                       "exec sleep 3600\n");
+    tmux({"-f", state_ + "/tmux.conf", "new-session", "-d", "-x", std::to_string(width), "-y",
+          std::to_string(height), "-c", directory, "-e", "LANG=C.UTF-8", "sh " + shell_word(state_ + "/run.sh")});
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession()
+{
+    tmux({"kill-server"});
+    std::error_code ignored;
+    std::filesystem::remove_all(state_, ignored);
+}
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments)
 {
     RunOptions options;
-    options.arguments = {"-S", socket_};
+    options.arguments = {"-u", "-S", state_ + "/tmux.sock"};
     options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
     return run_program("tmux", options).output;
 }
 
-void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-l", text}); }
+void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "0", "-l", text}); }
 
 void TmuxSession::press(const std::vector<std::string>& keys)
 {
-    std::vector<std::string> arguments{"send-keys"};
+    std::vector<std::string> arguments{"send-keys", "-t", "0"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     tmux(arguments);
 }
 
 std::vector<std::string> TmuxSession::screen()
 {
-    std::string text = screen_text();
+    std::istringstream in(screen_text());
     std::vector<std::string> rows;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        rows.push_back(text.substr(start, end - start));
-    }
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    rows.resize(static_cast<std::size_t>(height_));
     return rows;
 }
 
+std::string TmuxSession::row(int r) { return screen()[static_cast<std::size_t>(r)]; }
+
 std::string TmuxSession::screen_text()
 {
-    last_screen_ = tmux({"capture-pane", "-p"});
+    last_screen_ = tmux({"capture-pane", "-p", "-t", "0"});
     return last_screen_;
 }
 
-bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& ready, std::chrono::milliseconds deadline)
+std::string TmuxSession::cursor() { return tmux({"display", "-p", "-t", "0", "#{cursor_x},#{cursor_y}"}); }
+
+bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& ready)
 {
-    auto until = std::chrono::steady_clock::now() + deadline;
+    auto until = std::chrono::steady_clock::now() + patience;
     for (;;) {
         if (ready(screen_text())) return true;
         if (std::chrono::steady_clock::now() > until) return false;
@@ -86,18 +102,31 @@ bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& read
     }
 }
 
-bool TmuxSession::wait_for_text(const std::string& text, std::chrono::milliseconds deadline)
+bool TmuxSession::wait_for_text(const std::string& text)
 {
-    return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; }, deadline);
+    return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; });
 }
 
-int TmuxSession::wait_for_exit(std::chrono::milliseconds deadline)
+int TmuxSession::exit_code()
 {
-    std::smatch m;
-    static const std::regex exit_line("\\[exit ([0-9]+)\\]");
-    if (!wait_until([&](const std::string& s) { return std::regex_search(s, exit_line); }, deadline)) return -1;
-    std::regex_search(last_screen_, m, exit_line);
-    return std::stoi(m[1]);
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (access((state_ + "/rc").c_str(), F_OK) != 0) {
+        if (std::chrono::steady_clock::now() > until) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int code = -1;
+    std::ifstream(state_ + "/rc") >> code;
+    screen_text();
+    return code;
+}
+
+bool TmuxSession::terminal_restored() { return read_file(state_ + "/after") == read_file(state_ + "/before"); }
+
+pid_t TmuxSession::program_pid()
+{
+    std::string shell = tmux({"display", "-p", "-t", "0", "#{pane_pid}"});
+    shell.erase(shell.find_last_not_of('\n') + 1);
+    return static_cast<pid_t>(std::stol(read_file("/proc/" + shell + "/task/" + shell + "/children")));
 }
 
 }  // namespace testing_support

@@ -2,11 +2,11 @@
 
 #include <windows.h>
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "demangle.hpp"
 
 namespace conrt::platform {
 
@@ -29,16 +29,6 @@ std::vector<unsigned char> program_file()
     }
     CloseHandle(file);
     return bytes;
-}
-
-std::string demangled(const std::string& name)
-{
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status != 0 || readable == nullptr) return name;
-    std::string result = readable;
-    std::free(readable);
-    return result;
 }
 
 // Reads the fields of debug information, never past its end: a read beyond

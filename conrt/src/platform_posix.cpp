@@ -1,7 +1,6 @@
 // The platform layer on a POSIX system with a terminal for its console.
 
 #include <backtrace.h>
-#include <cxxabi.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <fenv.h>
@@ -16,10 +15,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <cstdlib>
 #include <cstring>
 
 #include "code_page.hpp"
+#include "demangle.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {
@@ -291,16 +290,6 @@ void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t,
 {
     auto& place = *static_cast<CodePlace*>(data);
     if (symbol != nullptr) place.routine = symbol;
-}
-
-std::string demangled(const std::string& name)
-{
-    int status = 0;
-    char* readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-    if (status != 0 || readable == nullptr) return name;
-    std::string result = readable;
-    std::free(readable);
-    return result;
 }
 
 CodePlace place_of(backtrace_state* state, const Frame& frame)
