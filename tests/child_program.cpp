@@ -1,15 +1,66 @@
 #include "child_program.hpp"
 
 #include <fcntl.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <stdexcept>
 
 #include <conrt/conrt.hpp>
 
+#include "test_files.hpp"
+
 namespace testing_support {
+
+#ifdef _WIN32
+// The child of a death test runs the test from its start up to the death
+// test, so it has made and filled a fresh directory of its own. It is told
+// the test's directory through the environment, set here in the test and
+// inherited, not set again, by the child.
+ChildResult run_as_program(const std::function<void()>& body)
+{
+    const char* const variable = "CONRT_TEST_CHILD_DIRECTORY";
+    const bool in_test = std::getenv(variable) == nullptr;
+    if (in_test) _putenv_s(variable, std::filesystem::current_path().string().c_str());
+    const std::filesystem::path dir = std::getenv(variable);
+    const std::filesystem::path output_path = dir / ".child-output";
+    ChildResult result;
+    EXPECT_EXIT(
+        {
+            const std::filesystem::path own = std::filesystem::current_path();
+            std::filesystem::current_path(dir);
+            if (own != dir) std::filesystem::remove_all(own);
+            int fd = _open(output_path.string().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+            if (fd < 0) std::exit(126);
+            _dup2(fd, 1);
+            _close(fd);
+            SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+            conrt::start(conrt::Mode::plain);
+            body();
+            conrt::end_program();
+        },
+        [&](int code) {
+            result.exit_code = code;
+            return true;
+        },
+        "");
+    _putenv_s(variable, "");
+    result.output = read_file(output_path.string());
+    std::filesystem::remove(output_path);
+    return result;
+}
+#else
 
 ChildResult run_as_program(const std::function<void()>& body, const std::vector<Limit>& limits)
 {
@@ -37,5 +88,6 @@ ChildResult run_as_program(const std::function<void()>& body, const std::vector<
     std::filesystem::remove(output_path);
     return result;
 }
+#endif
 
 }  // namespace testing_support

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "run_program.hpp"
+#endif
 
 namespace testing_support {
 
@@ -15,9 +17,17 @@ struct ChildResult {
     std::string output;  // standard output, byte for byte
 };
 
+#ifdef _WIN32
+// Runs `body` in a child process between start(Mode::plain) and
+// end_program(), in the current directory, with standard output captured.
+// The child is the test program run anew as a death test: `body` must do
+// the same in it as in the test.
+ChildResult run_as_program(const std::function<void()>& body);
+#else
 // Runs `body` in a child process between start(Mode::plain) and
 // end_program(), in the current directory and under `limits`, with standard
 // output captured.
 ChildResult run_as_program(const std::function<void()>& body, const std::vector<Limit>& limits = {});
+#endif
 
 }  // namespace testing_support

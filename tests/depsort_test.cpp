@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "record_file_support.hpp"
+#include "run_program.hpp"
 
 using namespace testing_support;
 

@@ -415,9 +415,10 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
 // sanitizer build new and delete are the sanitizer's own.
 TEST(ExprvalHeapDeathTest, ExhaustionStopsWithError203)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the sanitizer build has a heap of its own";
-#elif defined(_WIN32)
+#endif
+#ifdef _WIN32
     GTEST_SKIP() << "the limit is an address-space rlimit, which Windows has not";
 #else
     EXPECT_EXIT(push_until_the_heap_runs_dry(), testing::ExitedWithCode(203), "");

@@ -6,7 +6,7 @@ namespace testing_support {
 
 void InTempDir::SetUp()
 {
-    previous = std::filesystem::current_path();
+    previous = std::filesystem::current_path().string();
     dir = make_temp_dir();
     std::filesystem::current_path(dir);
 }

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.hpp"
+#include "test_files.hpp"
 
 namespace testing_support {
 

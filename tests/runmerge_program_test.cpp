@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "record_file_support.hpp"
+#include "run_program.hpp"
 
 using namespace testing_support;
 

@@ -2,7 +2,9 @@
 // leaves on data.dta, what the work files hold, and that a stop for a full
 // disk loses no key.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -102,6 +104,11 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
         L.push_back(frame.pass());
         ASSERT_LE(L.size(), c.L.size() + 1);
         C.CLOSE();
+#ifdef _WIN32
+        // Held with no sharing, the work files can be read only once closed;
+        // the next pass makes them anew.
+        frame.close_work_files();
+#endif
         Keys dta = keys_of("data.dta");
         Keys a = keys_of("data.111");
         Keys b = keys_of("data.222");
@@ -127,7 +134,9 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
             }
         }
     } while (L.back() != 1);
+#ifndef _WIN32
     frame.close_work_files();
+#endif
     EXPECT_EQ(L, c.L);
 }
 
@@ -203,6 +212,9 @@ TEST_F(RunmergeTest, VytvorsouborWritesNRandomKeys)
 // first pass in the one phase or the other, as a full disk would.
 TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk";
+#else
     const Keys keys = decreasing(1000);
     write_keys("data.dta", keys);
     ChildResult r = run_as_program([] { RUNMERGE(); }, {{RLIMIT_FSIZE, 1024}});
@@ -210,10 +222,14 @@ TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
     EXPECT_EQ(r.output.rfind("Runtime error 101 at $", 0), 0u) << r.output;
     EXPECT_EQ(keys_of("data.dta"), keys);
     EXPECT_EQ(std::filesystem::file_size("data.111"), 1024u);
+#endif
 }
 
 TEST_F(RunmergeTest, FullDiskDuringMergeLeavesEveryKeyOnTheWorkFiles)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk";
+#else
     const Keys keys = decreasing(1000);
     write_keys("data.dta", keys);
     ChildResult r = run_as_program([] { RUNMERGE(); }, {{RLIMIT_FSIZE, 3000}});
@@ -221,6 +237,7 @@ TEST_F(RunmergeTest, FullDiskDuringMergeLeavesEveryKeyOnTheWorkFiles)
     EXPECT_EQ(r.output.rfind("Runtime error 101 at $", 0), 0u) << r.output;
     EXPECT_EQ(std::filesystem::file_size("data.dta"), 3000u);
     EXPECT_EQ(sorted(joined(keys_of("data.111"), keys_of("data.222"))), sorted(keys));
+#endif
 }
 
 }  // namespace
