@@ -25,14 +25,14 @@ namespace testing_support {
 
 #ifdef _WIN32
 // The child of a death test runs the test from its start up to the death
-// test, so it has made and filled a fresh directory of its own. It is told
-// the test's directory through the environment, set here in the test and
-// inherited, not set again, by the child.
+// test, so it has made and filled a fresh directory of its own. The test
+// names its directory in the environment, which the child inherits and
+// keeps.
 ChildResult run_as_program(const std::function<void()>& body)
 {
     const char* const variable = "CONRT_TEST_CHILD_DIRECTORY";
-    const bool in_test = std::getenv(variable) == nullptr;
-    if (in_test) _putenv_s(variable, std::filesystem::current_path().string().c_str());
+    const bool in_child = !GTEST_FLAG_GET(internal_run_death_test).empty();
+    if (!in_child) _putenv_s(variable, std::filesystem::current_path().string().c_str());
     const std::filesystem::path dir = std::getenv(variable);
     const std::filesystem::path output_path = dir / ".child-output";
     ChildResult result;
@@ -55,7 +55,6 @@ ChildResult run_as_program(const std::function<void()>& body)
             return true;
         },
         "");
-    _putenv_s(variable, "");
     result.output = read_file(output_path.string());
     std::filesystem::remove(output_path);
     return result;
