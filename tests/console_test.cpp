@@ -11,12 +11,12 @@
 
 namespace {
 
-using testing_support::make_temp_dir;
 using testing_support::TmuxSession;
 
 TEST(Console, PromptIsShownBeforeTheProgramReads)
 {
-    TmuxSession t(TmuxSession::shell_word(BISECT_PATH), make_temp_dir());
+    testing_support::TempDir dir;
+    TmuxSession t(TmuxSession::shell_word(BISECT_PATH), dir.path());
     ASSERT_TRUE(t.wait_for_text("zadej číslo: (0 nebo záporné číslo = konec)")) << t.last_screen();
     t.type("18");
     t.press({"Enter"});
@@ -29,7 +29,8 @@ TEST(Console, PromptIsShownBeforeTheProgramReads)
 
 TEST(Console, TypedCharactersArriveAsCodePageBytes)
 {
-    TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
+    testing_support::TempDir dir;
+    TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
     ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
     t.type("13");
     t.press({"Enter"});
@@ -45,7 +46,8 @@ TEST(Console, TypedCharactersArriveAsCodePageBytes)
 TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
 {
     {
-        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
+        testing_support::TempDir dir;
+        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
         t.type("15");
         t.press({"Enter"});
@@ -53,7 +55,8 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
         EXPECT_TRUE(t.screen()[1].starts_with("x = Runtime error 200 at $")) << t.last_screen();
     }
     {
-        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), make_temp_dir());
+        testing_support::TempDir dir;
+        TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
         t.type("8");
         t.press({"Enter"});

@@ -12,7 +12,6 @@
 
 namespace {
 
-using testing_support::make_temp_dir;
 using testing_support::TmuxSession;
 using testing_support::write_file;
 
@@ -34,7 +33,8 @@ Rows top_rows(TmuxSession& t, std::size_t n)
 
 TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
 {
-    const std::string dir = make_temp_dir();
+    testing_support::TempDir temp;
+    const std::string& dir = temp.path();
     TmuxSession t = after_leftover_lines(RUNMERGE_PATH, dir);
     ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
     EXPECT_EQ(top_rows(t, 6), (Rows{"soubor data.dta před tříděním:",
@@ -51,7 +51,8 @@ TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
 
 TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
 {
-    const std::string dir = make_temp_dir();
+    testing_support::TempDir temp;
+    const std::string& dir = temp.path();
     write_file(dir + "/TOPO.DTA", "1 2 2 3 3 2 4 5 0");
     TmuxSession t = after_leftover_lines(DEPSORT_PATH, dir);
     ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
@@ -63,7 +64,8 @@ TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
 
 TEST(FilesConsole, DepsortWithoutTopoDtaReportsOnTheClearedScreen)
 {
-    TmuxSession t = after_leftover_lines(DEPSORT_PATH, make_temp_dir());
+    testing_support::TempDir dir;
+    TmuxSession t = after_leftover_lines(DEPSORT_PATH, dir.path());
     ASSERT_EQ(t.exit_code(), 2) << t.last_screen();
     EXPECT_TRUE(t.screen()[0].starts_with("Runtime error 2 at $")) << t.last_screen();
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();

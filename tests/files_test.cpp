@@ -21,20 +21,15 @@
 namespace {
 
 using conrt::LONGINT;
-using testing_support::make_temp_dir;
 using testing_support::read_file;
 using testing_support::write_file;
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        conrt::start(conrt::Mode::plain);
-        dir = make_temp_dir();
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
+    void SetUp() override { conrt::start(conrt::Mode::plain); }
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
 
-    std::string dir;
+    testing_support::TempDir dir;
 };
 
 #define EXPECT_STOPS_WITH(statement, number) \

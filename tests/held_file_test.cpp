@@ -75,7 +75,8 @@ TEST(HeldFile, AnotherProgramCannotOpenIt)
         {DEPSORT_PATH, "TOPO.DTA"},   // reset of a text file
     };
     for (const Case& c : cases) {
-        std::string dir = testing_support::make_temp_dir();
+        testing_support::TempDir temp;
+        const std::string& dir = temp.path();
         Holder holder(dir, c.file);
         ASSERT_TRUE(holder.holding()) << c.file;
         auto r = run_program(c.program, RunOptions{.directory = dir});

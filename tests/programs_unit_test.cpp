@@ -41,7 +41,8 @@ protected:
     template <class Write>
     static std::string output_of(Write write)
     {
-        std::string path = testing_support::make_temp_dir() + "/out";
+        testing_support::TempDir dir;
+        std::string path = dir.path() + "/out";
         std::fflush(stdout);
         int saved = dup(1);
         FILE* f = std::fopen(path.c_str(), "w");

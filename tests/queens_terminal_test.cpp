@@ -31,7 +31,7 @@ protected:
     }
 
     // Runs the shell command line `program` in the window.
-    void start(const std::string& program) { t.emplace(program, testing_support::make_temp_dir()); }
+    void start(const std::string& program) { t.emplace(program, dir.path()); }
 
     void TearDown() override { t.reset(); }
 
@@ -56,6 +56,7 @@ protected:
     void expect_terminal_restored() { EXPECT_TRUE(t->terminal_restored()); }
     pid_t queens_pid() { return t->program_pid(); }
 
+    testing_support::TempDir dir;
     std::optional<TmuxSession> t;
 };
 

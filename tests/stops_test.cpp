@@ -54,7 +54,8 @@ TEST(Stops, ReportAndExitCode)
         {"x", 106},   // a word where a number is read
     };
     for (const StopCase& c : cases) {
-        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = testing_support::make_temp_dir()});
+        testing_support::TempDir dir;
+        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
         ASSERT_EQ(r.output.substr(0, 6), "stop: ") << c.how;
         EXPECT_TRUE(is_report(r.output.substr(6), c.exit_code)) << c.how << ":\n" << r.output;

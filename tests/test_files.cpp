@@ -25,6 +25,12 @@ std::string make_temp_dir()
     throw std::runtime_error("no fresh temporary directory under " + base.string());
 }
 
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
