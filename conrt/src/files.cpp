@@ -38,12 +38,6 @@ void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how
     f.length = length;
 }
 
-void refill_text_file(TextStream& s)
-{
-    s.pos = 0;
-    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
-}
-
 }  // namespace
 
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
@@ -156,7 +150,7 @@ void refill_text_file(TextStream& s)
                 s.pos = 0;
                 s.end = 0;
                 s.input_ended = false;
-                s.refill = refill_text_file;
+                s.refill = refill_from_file;
             }
         }
     }

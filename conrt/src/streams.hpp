@@ -26,6 +26,9 @@ void check_io(const void* return_address);
 // Appends bytes to an output stream, passing the buffer on each time it fills.
 void put_bytes(TextStream& s, const unsigned char* data, std::size_t n);
 
+// Refills an input stream from its file, pipe or text file, byte for byte.
+void refill_from_file(TextStream& s);
+
 // Hands whatever an output stream still holds to its device.
 void pass_on_rest(TextStream& s);
 

@@ -28,12 +28,6 @@ void pass_to_console(TextStream& s)
     if (failure != 0 && failure_code == 0) failure_code = 101;
 }
 
-void refill_from_file(TextStream& s)
-{
-    s.pos = 0;
-    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
-}
-
 void refill_from_console(TextStream& s)
 {
     s.pos = 0;
@@ -110,6 +104,12 @@ void open_standard_streams()
     input_stream.state = FileState::input;
     input_stream.handle = platform::standard_input();
     input_stream.refill = platform::is_console(input_stream.handle) ? refill_from_console : refill_from_file;
+}
+
+void refill_from_file(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
 }
 
 void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
