@@ -17,21 +17,29 @@ void set_name(std::string& name, FileState& state, std::string_view given)
     state = FileState::closed;
 }
 
-// rewrite and reset: close an open variable first, then open by `how`.
+// rewrite and reset of either kind: an open variable is closed first, then
+// the file is opened by `how`. False, with the failure code set, when it
+// could not be; the variable then stays closed.
+bool reopen(const std::string& name, FileState& state, std::intptr_t& handle, platform::Open how,
+            std::int64_t& length)
+{
+    if (failure_code != 0) return false;
+    if (state == FileState::not_assigned) {
+        failure_code = 102;
+        return false;
+    }
+    if (is_open(state)) {
+        platform::close_file(handle);
+        state = FileState::closed;
+    }
+    failure_code = platform::open_file(name, how, handle, length);
+    return failure_code == 0;
+}
+
 void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how)
 {
-    if (failure_code != 0) return;
-    if (f.state == FileState::not_assigned) {
-        failure_code = 102;
-        return;
-    }
-    if (is_open(f.state)) {
-        platform::close_file(f.handle);
-        f.state = FileState::closed;
-    }
     std::int64_t length = 0;
-    failure_code = platform::open_file(f.name, how, f.handle, length);
-    if (failure_code != 0) return;
+    if (!reopen(f.name, f.state, f.handle, how, length)) return;
     f.state = FileState::input_output;
     f.record_size = record_size;
     f.position = 0;
@@ -134,25 +142,14 @@ void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how
 
 [[gnu::noinline]] void reset(TextFile& f)
 {
-    if (failure_code == 0) {
-        TextStream& s = f.stream;
-        if (s.state == FileState::not_assigned) {
-            failure_code = 102;
-        } else {
-            if (is_open(s.state)) {
-                platform::close_file(s.handle);
-                s.state = FileState::closed;
-            }
-            std::int64_t length = 0;
-            failure_code = platform::open_file(f.name, platform::Open::existing_read, s.handle, length);
-            if (failure_code == 0) {
-                s.state = FileState::input;
-                s.pos = 0;
-                s.end = 0;
-                s.input_ended = false;
-                s.refill = refill_from_file;
-            }
-        }
+    TextStream& s = f.stream;
+    std::int64_t length = 0;
+    if (reopen(f.name, s.state, s.handle, platform::Open::existing_read, length)) {
+        s.state = FileState::input;
+        s.pos = 0;
+        s.end = 0;
+        s.input_ended = false;
+        s.refill = refill_from_file;
     }
     check_io(__builtin_return_address(0));
 }
