@@ -64,10 +64,44 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments)
     return run_program("tmux", options).output;
 }
 
-void TmuxSession::type(const std::string& text) { tmux({"send-keys", "-t", "0", "-l", text}); }
+#ifdef CONRT_UNDER_WINE
+// wine's console turns the terminal's echo off only some time after the
+// program's first output is on the screen; keys typed before then would be
+// echoed twice, by the terminal and by wine. Once off, it stays off while the
+// program runs.
+void TmuxSession::wait_for_the_console()
+{
+    if (console_ready_) return;
+    std::string tty = tmux({"display", "-p", "-t", "0", "#{pane_tty}"});
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    RunOptions options;
+    options.arguments = {"-a", "-F", tty};
+    auto echo_off = [&] {
+        std::istringstream flags(run_program("stty", options).output);
+        for (std::string flag; flags >> flag;) {
+            if (flag == "-echo") return true;
+        }
+        return false;
+    };
+    auto until = std::chrono::steady_clock::now() + patience;
+    while (!echo_off() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    console_ready_ = true;
+}
+#else
+void TmuxSession::wait_for_the_console() {}
+#endif
+
+void TmuxSession::type(const std::string& text)
+{
+    wait_for_the_console();
+    tmux({"send-keys", "-t", "0", "-l", text});
+}
 
 void TmuxSession::press(const std::vector<std::string>& keys)
 {
+    wait_for_the_console();
     std::vector<std::string> arguments{"send-keys", "-t", "0"};
     arguments.insert(arguments.end(), keys.begin(), keys.end());
     tmux(arguments);

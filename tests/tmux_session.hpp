@@ -58,9 +58,13 @@ public:
     static const std::chrono::seconds patience;
 
 private:
+    // Before the first key: under wine, until its console has the terminal.
+    void wait_for_the_console();
+
     std::string state_;  // the socket, the shell script and what it notes
     int height_;
     std::string last_screen_;
+    bool console_ready_ = false;
 };
 
 }  // namespace testing_support
