@@ -19,6 +19,21 @@ const std::chrono::seconds TmuxSession::patience{60};
 const std::chrono::seconds TmuxSession::patience{10};
 #endif
 
+namespace {
+
+// Asks `done` every 20 ms until it holds (true) or the deadline passes (false).
+bool poll(const std::function<bool()>& done)
+{
+    auto until = std::chrono::steady_clock::now() + TmuxSession::patience;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
 std::string TmuxSession::shell_word(const std::string& s)
 {
     std::string q = "'";
@@ -64,6 +79,13 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments)
     return run_program("tmux", options).output;
 }
 
+std::string TmuxSession::pane_value(const std::string& format)
+{
+    std::string value = tmux({"display", "-p", "-t", "0", format});
+    value.erase(value.find_last_not_of('\n') + 1);
+    return value;
+}
+
 #ifdef CONRT_UNDER_WINE
 // wine's console turns the terminal's echo off only some time after the
 // program's first output is on the screen; keys typed before then would be
@@ -72,10 +94,8 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments)
 void TmuxSession::wait_for_the_console()
 {
     if (console_ready_) return;
-    std::string tty = tmux({"display", "-p", "-t", "0", "#{pane_tty}"});
-    tty.erase(tty.find_last_not_of('\n') + 1);
     RunOptions options;
-    options.arguments = {"-a", "-F", tty};
+    options.arguments = {"-a", "-F", pane_value("#{pane_tty}")};
     auto echo_off = [&] {
         std::istringstream flags(run_program("stty", options).output);
         for (std::string flag; flags >> flag;) {
@@ -83,10 +103,7 @@ void TmuxSession::wait_for_the_console()
         }
         return false;
     };
-    auto until = std::chrono::steady_clock::now() + patience;
-    while (!echo_off() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    poll(echo_off);
     console_ready_ = true;
 }
 #else
@@ -128,12 +145,7 @@ std::string TmuxSession::cursor() { return tmux({"display", "-p", "-t", "0", "#{
 
 bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& ready)
 {
-    auto until = std::chrono::steady_clock::now() + patience;
-    for (;;) {
-        if (ready(screen_text())) return true;
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return poll([&] { return ready(screen_text()); });
 }
 
 bool TmuxSession::wait_for_text(const std::string& text)
@@ -143,11 +155,7 @@ bool TmuxSession::wait_for_text(const std::string& text)
 
 int TmuxSession::exit_code()
 {
-    auto until = std::chrono::steady_clock::now() + patience;
-    while (access((state_ + "/rc").c_str(), F_OK) != 0) {
-        if (std::chrono::steady_clock::now() > until) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!poll([&] { return access((state_ + "/rc").c_str(), F_OK) == 0; })) return -1;
     int code = -1;
     std::ifstream(state_ + "/rc") >> code;
     screen_text();
@@ -158,8 +166,7 @@ bool TmuxSession::terminal_restored() { return read_file(state_ + "/after") == r
 
 pid_t TmuxSession::program_pid()
 {
-    std::string shell = tmux({"display", "-p", "-t", "0", "#{pane_pid}"});
-    shell.erase(shell.find_last_not_of('\n') + 1);
+    const std::string shell = pane_value("#{pane_pid}");
     return static_cast<pid_t>(std::stol(read_file("/proc/" + shell + "/task/" + shell + "/children")));
 }
 

@@ -60,6 +60,8 @@ public:
 private:
     // Before the first key: under wine, until its console has the terminal.
     void wait_for_the_console();
+    // A value of the window's pane by its tmux format ("#{pane_tty}" ...).
+    std::string pane_value(const std::string& format);
 
     std::string state_;  // the socket, the shell script and what it notes
     int height_;
