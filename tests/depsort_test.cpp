@@ -2,10 +2,7 @@
 // its stops on a missing file, a word among the numbers, exhausted memory and
 // a file held by another process.
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "record_file_support.hpp"
 #include "run_program.hpp"
@@ -101,11 +98,7 @@ TEST_F(DepsortProgram, CannotOpenAFileHeldByAnotherProcess)
 #endif
     const std::string path = dir + "/TOPO.DTA";
     write_file(path, "1 2 0");
-    int fd = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
-    close(fd);
+    RunResult r = run_program(DEPSORT_PATH, {.directory = dir, .held_file = path});
     EXPECT_EQ(r.exit_code, 5);
     EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,12 @@ namespace testing_support {
 
 RunResult run_program(const std::string& path, const RunOptions& options)
 {
+    int held = -1;
+    if (!options.held_file.empty()) {
+        held = open(options.held_file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (held < 0 || flock(held, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("hold " + options.held_file);
+    }
+
     int in_pipe[2];
     int out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
@@ -68,6 +75,7 @@ RunResult run_program(const std::string& path, const RunOptions& options)
 
     int status = 0;
     waitpid(pid, &status, 0);
+    if (held >= 0) close(held);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string directory = {};                   // current directory; empty: inherited
     std::vector<Limit> limits = {};
     std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
+    std::string held_file = {};                   // opened and locked by the test for the run, as another process would
 };
 
 struct RunResult {

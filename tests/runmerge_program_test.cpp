@@ -1,10 +1,6 @@
 // runmerge as a user runs it, output piped: its two listings, the three files
 // it leaves, and its stops when a file cannot be made.
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "record_file_support.hpp"
@@ -72,11 +68,7 @@ TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
 #endif
     const std::string path = dir + "/data.dta";
     write_file(path, key_bytes({1, 2}));
-    int fd = open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
-    RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
-    close(fd);
+    RunResult r = run_program(RUNMERGE_PATH, {.directory = dir, .held_file = path});
     EXPECT_EQ(r.exit_code, 5);
     EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
     EXPECT_EQ(keys_of(path), (Keys{1, 2}));
