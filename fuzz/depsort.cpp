@@ -27,11 +27,16 @@ namespace {
 
 const std::string cycle_message = "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na";
 
-std::string folder()
+// The folder of this process's runs, removed when the fuzzing ends.
+const std::string& folder()
 {
-    static std::string path = [] {
+    static const std::string path = [] {
         char name[] = "/tmp/fuzz_depsort.XXXXXX";
         if (mkdtemp(name) == nullptr) std::abort();
+        std::atexit([] {
+            unlink((folder() + "/TOPO.DTA").c_str());
+            rmdir(folder().c_str());
+        });
         return std::string(name);
     }();
     return path;
