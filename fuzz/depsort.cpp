@@ -28,18 +28,19 @@ namespace {
 const std::string cycle_message = "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na";
 
 // The folder of this process's runs, removed when the fuzzing ends.
-const std::string& folder()
+const char* folder()
 {
-    static const std::string path = [] {
-        char name[] = "/tmp/fuzz_depsort.XXXXXX";
+    static char name[] = "/tmp/fuzz_depsort.XXXXXX";
+    static const bool made = [] {
         if (mkdtemp(name) == nullptr) std::abort();
         std::atexit([] {
-            unlink((folder() + "/TOPO.DTA").c_str());
-            rmdir(folder().c_str());
+            unlink((std::string(name) + "/TOPO.DTA").c_str());
+            rmdir(name);
         });
-        return std::string(name);
+        return true;
     }();
-    return path;
+    (void)made;
+    return name;
 }
 
 // depsort's output and exit status; standard input is empty.
@@ -50,7 +51,7 @@ std::string run_depsort(int& status)
     pid_t child = fork();
     if (child < 0) std::abort();
     if (child == 0) {
-        if (chdir(folder().c_str()) != 0) _exit(127);
+        if (chdir(folder()) != 0) _exit(127);
         int none = open("/dev/null", O_RDONLY);
         dup2(none, 0);
         dup2(out[1], 1);
@@ -89,10 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (size % 2 == 1) file += "0\r\n";  // the pairs end with 0 or with the file
 
-    std::ofstream(folder() + "/TOPO.DTA", std::ios::binary) << file;
+    std::ofstream(std::string(folder()) + "/TOPO.DTA", std::ios::binary) << file;
     int status = 0;
     std::string output = run_depsort(status);
-    check(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "depsort ended with status %d:\n%s\n", status, output.c_str());
+        std::abort();
+    }
 
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < output.size();) {
