@@ -10,6 +10,7 @@
 // cycles form, with separators of any kind; the reading rules have a
 // target of their own.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -43,19 +44,17 @@ const char* folder()
     return name;
 }
 
-// depsort's output and exit status; standard input is empty.
+// depsort's output and exit status; standard input is empty. The fuzzer's
+// timer signal may interrupt the reads and the wait, which then go on.
 std::string run_depsort(int& status)
 {
     int out[2];
-    if (pipe(out) != 0) std::abort();
+    if (pipe2(out, O_CLOEXEC) != 0) std::abort();
     pid_t child = fork();
     if (child < 0) std::abort();
     if (child == 0) {
-        if (chdir(folder()) != 0) _exit(127);
-        int none = open("/dev/null", O_RDONLY);
-        dup2(none, 0);
-        dup2(out[1], 1);
-        close(out[0]);
+        int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || chdir(folder()) != 0) _exit(127);
         setenv("LSAN_OPTIONS", "suppressions=" LEAK_SUPPRESSIONS ":print_suppressions=0", 1);
         execl(DEPSORT_PATH, DEPSORT_PATH, static_cast<char*>(nullptr));
         _exit(127);
@@ -63,9 +62,17 @@ std::string run_depsort(int& status)
     close(out[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    for (;;) {
+        ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
     close(out[0]);
-    if (waitpid(child, &status, 0) != child) std::abort();
+    pid_t ended;
+    while ((ended = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (ended != child) std::abort();
     return output;
 }
 
