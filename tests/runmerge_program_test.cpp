@@ -67,6 +67,11 @@ TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
     const Keys sorted{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96};
     for (const auto& [closed, exit_code] : {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
                                             std::pair{std::vector<int>{0}, 0}}) {
+#ifdef CONRT_UNDER_WINE
+        // Started without all three, wine's own descriptors take their
+        // numbers before the Windows program runs.
+        if (closed.size() == 3) continue;
+#endif
         SCOPED_TRACE(testing::PrintToString(closed));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
