@@ -73,6 +73,23 @@ TEST(Stops, BackTraceNamesRoutinesAndLines)
     EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
 }
 
+// HALVE and REMAINDER are compiled into STOP, so one code address stands
+// for three routines; each has its line, the innermost first. The report
+// is longer than a buffer, so its first 256 bytes come before "stop: ".
+TEST(Stops, BackTraceNamesInlinedRoutines)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "18\n"});
+    EXPECT_EQ(r.exit_code, 200);
+    ASSERT_EQ(r.output.find("stop: "), 256u) << r.output;
+    std::string report = r.output.substr(0, 256) + r.output.substr(256 + 6);
+    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 76 of tests/stops\\.cpp\r\n"
+                     "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
+}
+
 TEST(Stops, StackOverflowIsReportedWithItsCallers)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = "8\n"});
