@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <cstring>
+#include <map>
 
 #include "demangle.hpp"
 
@@ -190,7 +190,6 @@ std::vector<Entry> read_entries(Reader& r, std::size_t offset_size, const unsign
     }
     return entries;
 }
-
 
 // One attribute of an abbreviation: its name and form, and the value itself
 // for a constant that the abbreviation holds.
@@ -632,9 +631,11 @@ void CodePlaces::read_inlined(const DebugSections& debug, const UnitFiles& unit_
             std::uint64_t call_line = 0;
             std::uint64_t stmt_list = 0;
             bool has_low_pc = false, has_high_pc = false, has_ranges = false, has_stmt_list = false;
+            bool readable = true;
             for (const AttributeSpec& spec : abbreviation.attributes) {
                 Value v;
-                if (!read_value(r, unit, spec.form, spec.implicit_value, v)) break;
+                readable = read_value(r, unit, spec.form, spec.implicit_value, v);
+                if (!readable) break;
                 switch (spec.name) {
                 case attribute_name: name = v; break;
                 case attribute_linkage_name: case attribute_mips_linkage_name: linkage_name = v; break;
@@ -653,7 +654,8 @@ void CodePlaces::read_inlined(const DebugSections& debug, const UnitFiles& unit_
                 default: break;
                 }
             }
-            if (r.failed()) break;
+            // A form this reader does not know leaves the rest of the unit unreadable.
+            if (!readable) break;
 
             if (abbreviation.tag == tag_compile_unit) {
                 if (has_low_pc) unit.base_address = address(low_pc.form, low_pc.number);
