@@ -302,10 +302,10 @@ void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t,
 // when nothing is known of it.
 std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
 {
-    std::vector<CodePlace> places;
     if (state == nullptr) return {CodePlace{}};
     // A return address lies after the call; the call itself is one byte back.
     std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
+    std::vector<CodePlace> places;
     backtrace_pcinfo(state, pc, take_place, ignore_error, &places);
     if (places.empty()) places.emplace_back();
     if (places.size() == 1 && places[0].routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &places[0]);
