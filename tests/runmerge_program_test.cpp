@@ -68,8 +68,8 @@ TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
     for (const auto& [closed, exit_code] : {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
                                             std::pair{std::vector<int>{0}, 0}}) {
 #ifdef CONRT_UNDER_WINE
-        // Started without all three, wine's own descriptors take their
-        // numbers before the Windows program runs.
+        // wine itself, started without all three, runs the Windows program
+        // differently from one run to the next.
         if (closed.size() == 3) continue;
 #endif
         SCOPED_TRACE(testing::PrintToString(closed));
