@@ -110,6 +110,17 @@ TEST(ExprvalDialogue, WholeTranscript)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// A standard input left non-blocking, its lines arriving a few bytes at a
+// time: the program waits for each line as on a blocking pipe.
+TEST(ExprvalDialogue, NonBlockingInputFedSlowly)
+{
+    const std::string input = "1+2*3\r\n(5-3)*2\r\n{[-7/2]}\r\n123456789*9\r\n\r\n";
+    auto blocking = run_program(EXPRVAL_PATH, RunOptions{.input = input});
+    auto r = run_program(EXPRVAL_PATH, RunOptions{.input = input, .slow_non_blocking = true});
+    EXPECT_EQ(r.output, blocking.output);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 // The end of the input ends the dialogue as an empty line does, and a line
 // may end in CR LF, LF or CR alone.
 TEST(ExprvalDialogue, EndOfInputAndLineEnds)

@@ -65,6 +65,10 @@ std::uint16_t last_failure() { return failure_code_of(GetLastError()); }
 
 }  // namespace
 
+// A file opened here never becomes a standard handle, whatever standard
+// handles the program was started without.
+void hold_standard_handles() {}
+
 Handle standard_input() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
 Handle standard_output() { return reinterpret_cast<Handle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
