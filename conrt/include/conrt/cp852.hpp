@@ -46,7 +46,7 @@ constexpr int cp852_byte(char32_t c)
 
 // Converts a UTF-8 text to code page 852 and returns the count of bytes,
 // which go to out unless it is null; -1 when the text is not well-formed
-// UTF-8 (an overlong form included) or has a character the code page lacks.
+// UTF-8 (an overlong form is not) or has a character the code page lacks.
 constexpr std::ptrdiff_t utf8_to_cp852(std::string_view utf8, char* out)
 {
     // By the count of bytes that follow the first: the bits of the first
