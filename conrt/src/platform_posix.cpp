@@ -16,6 +16,7 @@
 #endif
 
 #include <cstring>
+#include <vector>
 
 #include "code_page.hpp"
 #include "demangle.hpp"
@@ -277,31 +278,38 @@ _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
 
 void ignore_error(void*, const char*, int) {}
 
-int take_first_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
+// backtrace_pcinfo calls this once for each routine whose code the address
+// is in, innermost first: an inlined routine, then the routine it was
+// inlined into, on out to the one that was called.
+int take_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
 {
-    auto& place = *static_cast<CodePlace*>(data);
-    if (function != nullptr) place.routine = function;
+    auto& places = *static_cast<std::vector<CodePlace>*>(data);
+    CodePlace place;
+    if (function != nullptr) place.routine = demangled(function);
     if (file != nullptr) place.file = file;
     place.line = line;
-    return 1;  // the innermost routine at this address is the one to name
+    places.push_back(place);
+    return 0;
 }
 
 void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t)
 {
     auto& place = *static_cast<CodePlace*>(data);
-    if (symbol != nullptr) place.routine = symbol;
+    if (symbol != nullptr) place.routine = demangled(symbol);
 }
 
-CodePlace place_of(backtrace_state* state, const Frame& frame)
+// The routines at a frame's address, innermost first; one unknown place
+// when nothing is known of it.
+std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
 {
-    CodePlace place;
-    if (state == nullptr) return place;
+    if (state == nullptr) return {CodePlace{}};
     // A return address lies after the call; the call itself is one byte back.
     std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
-    backtrace_pcinfo(state, pc, take_first_place, ignore_error, &place);
-    if (place.routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &place);
-    place.routine = demangled(place.routine);
-    return place;
+    std::vector<CodePlace> places;
+    backtrace_pcinfo(state, pc, take_place, ignore_error, &places);
+    if (places.empty()) places.emplace_back();
+    if (places.size() == 1 && places[0].routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &places[0]);
+    return places;
 }
 
 }  // namespace
@@ -315,10 +323,14 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
 
     // The symbol tables are read only now, when a report needs them.
     backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+    // Each routine inlined at a frame's address has its own line, with that
+    // address, and counts as a caller.
+    int shown = 0;
     for (int i = 0; i < walk.count; ++i) {
-        CodePlace place = place_of(state, walk.frames[i]);
-        line(walk.frames[i].ip, place, data);
-        if (place.routine == "main") break;
+        for (const CodePlace& place : places_of(state, walk.frames[i])) {
+            line(walk.frames[i].ip, place, data);
+            if (place.routine == "main" || ++shown > max_callers) return;
+        }
     }
 }
 
