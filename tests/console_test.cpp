@@ -70,4 +70,22 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
     }
 }
 
+// A typed Up arrow reaches exprval as ESC [ A, which its echo of the line
+// writes back: the terminal shows the bytes as their symbols, and the
+// cursor stays on the row of the echo, below the banner.
+TEST(Console, ControlBytesWrittenShowAsSymbols)
+{
+    testing_support::TempDir dir;
+    TmuxSession t(TmuxSession::shell_word(EXPRVAL_PATH), dir.path());
+    ASSERT_TRUE(t.wait_for_text("Zadejte vyraz:")) << t.last_screen();
+    t.type("1");
+    t.press({"Up"});
+    t.type("2");
+    t.press({"Enter"});
+    ASSERT_TRUE(t.wait_for_text("1\u2190[A2 = chybny vyraz\nZadejte vyraz:")) << t.last_screen();
+    EXPECT_EQ(t.screen()[0], "KALKULACKA");
+    t.press({"Enter"});
+    EXPECT_EQ(t.exit_code(), 0) << t.last_screen();
+}
+
 }  // namespace

@@ -109,6 +109,14 @@ TEST(ExprvalDialogue, WholeTranscript)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Written to a pipe, the control bytes of an echoed line stay as they are.
+TEST(ExprvalDialogue, ControlBytesGoToAPipeUnchanged)
+{
+    auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "1\x1b[A\x01\x7f" "2\r\n\r\n"});
+    EXPECT_EQ(r.output, banner + "Zadejte vyraz: 1\x1b[A\x01\x7f" "2 = chybny vyraz\r\nZadejte vyraz: ");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 // The end of the input ends the dialogue as an empty line does, and a line
 // may end in CR LF, LF or CR alone.
 TEST(ExprvalDialogue, EndOfInputAndLineEnds)
