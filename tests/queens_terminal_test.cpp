@@ -168,9 +168,13 @@ TEST_F(Terminal, EscEmptiesTheLine)
     EXPECT_EQ(exit_code(), 0);
 }
 
+// The typed line is ended, so whatever the shell writes next starts on a
+// row of its own.
 TEST_F(Terminal, CtrlCEndsTheProgram)
 {
-    keys({"1", "2", "C-c"});
+    keys({"1", "2"});
+    wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
+    keys({"C-c"});
 #ifdef CONRT_UNDER_WINE
     // A Windows program ends on Ctrl-C with STATUS_CONTROL_C_EXIT, of which
     // wine passes on the low byte.
@@ -179,6 +183,8 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     EXPECT_EQ(exit_code(), 128 + SIGINT);
 #endif
     expect_terminal_restored();
+    EXPECT_EQ(row(0), prompt + "12");
+    EXPECT_EQ(cursor(), "0,1\n");
 }
 
 TEST_F(Terminal, ATerminationSignalEndsTheProgram)
@@ -209,6 +215,36 @@ TEST_F(TerminalWithPipedInput, RunsInPlainMode)
     EXPECT_EQ(rows[3], "stiskni klávesu...");
     EXPECT_EQ(rows[4], prompt_alone);
     expect_terminal_restored();
+}
+
+// At 40 columns the prompt leaves three for the echo on its row.
+class NarrowTerminal : public Terminal {
+protected:
+    void SetUp() override
+    {
+        t.emplace(TmuxSession::shell_word(QUEENS_PATH), dir.path(), 40, 25);
+        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
+    }
+};
+
+TEST_F(NarrowTerminal, ErasingGoesBackOverTheWrap)
+{
+    keys({"0000004"});
+    wait_for([&] { return row(1) == "0004"; }, "the echo wrapped");
+    keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    wait_for([&] { return row(1).empty() && row(0) == prompt + "00"; }, "five digits erased");
+    EXPECT_EQ(cursor(), "39,0\n");
+    keys({"4"});
+    wait_for([&] { return row(0) == prompt + "004"; }, "the digit after the erased ones");
+#ifdef CONRT_UNDER_WINE
+    keys({"C-y"});  // wine's console delivers Esc without its character
+#else
+    keys({"Escape"});
+#endif
+    wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
+    EXPECT_EQ(cursor(), "37,0\n");
+    keys({"0", "Enter"});
+    EXPECT_EQ(exit_code(), 0);
 }
 
 }  // namespace
