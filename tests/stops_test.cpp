@@ -108,6 +108,9 @@ TEST(Stops, BackTraceNamesRoutinesAndLines)
 // for three routines; each has its line, the innermost first.
 TEST(Stops, BackTraceNamesInlinedRoutines)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer build stops at the zero divisor itself, before the processor's fault reaches the runtime";
+#endif
     auto r = run_program(STOPS_PATH, RunOptions{.input = "18\n"});
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
