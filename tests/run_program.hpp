@@ -25,10 +25,12 @@ struct RunOptions {
     std::vector<Limit> limits = {};
     std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
     std::string held_file = {};                   // opened and locked by the test for the run, as another process would
+    std::vector<std::string> environment = {};    // NAME=value, added to the test's own
 };
 
 struct RunResult {
     std::string output;  // standard output, byte for byte
+    std::string errors;  // standard error
     int exit_code = -1;  // -1 when ended by a signal
     int signal = 0;
 };
