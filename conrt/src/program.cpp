@@ -124,6 +124,7 @@ bool stop_under_way() { return stopping; }
 
 void start(Mode mode)
 {
+    platform::hold_standard_handles();
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later
     // stop for exhausted memory or stack could not be reported.
