@@ -84,12 +84,13 @@ std::string output_of(const UsualRun& run, const RunResult& whole)
 }
 
 // The next request to refuse. Under wine a report reads the program file's
-// symbols and lines with some 6,500 requests and a run takes about 0.1 s,
-// so past the first 300 requests every 37th is refused there.
+// symbols, lines and inlined routines with some 87,000 requests and a run
+// takes about 0.1 s, so past the first 300 requests every 997th is refused
+// there.
 int step_after(int k)
 {
 #ifdef CONRT_UNDER_WINE
-    return k < 300 ? 1 : 37;
+    return k < 300 ? 1 : 997;
 #else
     (void)k;
     return 1;
@@ -114,7 +115,7 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
                 EXPECT_EQ(r.exit_code, whole.exit_code) << what;
                 break;
             }
-            ASSERT_LT(k, 20000) << what;
+            ASSERT_LT(k, 1000000) << what;
             if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
             EXPECT_EQ(r.exit_code, 203) << what << ":\n" << r.output;
             EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), 203)) << what << ":\n" << r.output;
