@@ -28,7 +28,9 @@ bool is_console(Handle h);
 // system's refusal (101 when a write is cut short).
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
 
-// Writes code page 852 bytes to a console, as its own characters.
+// Writes code page 852 bytes to a console, as its own characters; of the
+// control bytes only bell, backspace, tab, line feed and carriage return
+// act, the others show as symbols.
 std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n);
 
 // Reads at most n bytes into data, waiting until some arrive, and returns

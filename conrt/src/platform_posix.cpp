@@ -147,7 +147,7 @@ std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
 {
     std::string text;
     text.reserve(n * 3);
-    for (std::size_t i = 0; i < n; ++i) append_utf8(text, cp852_to_unicode(data[i]));
+    for (std::size_t i = 0; i < n; ++i) append_utf8(text, stream_character(data[i]));
     return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 

@@ -98,7 +98,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
 {
     std::wstring text(n, L' ');
-    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(cp852_to_unicode(data[i]));
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(stream_character(data[i]));
     const wchar_t* rest = text.data();
     std::size_t left = text.size();
     while (left > 0) {
