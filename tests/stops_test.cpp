@@ -145,7 +145,7 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 #endif
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
-    EXPECT_TRUE(is_report(report_of(r.output), 203)) << r.output;
+    EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
 }
 
 TEST(Stops, HaltWritesNoReport)
