@@ -448,9 +448,16 @@ DwarfPlaces::UnitFiles DwarfPlaces::read_lines(const DebugSections& debug, std::
             files_.push_back(path);
             unit_files.push_back(static_cast<std::uint32_t>(files_.size() - 1));
         }
+        std::size_t run_start = rows_.size();
         run_line_program(r, header, [&](std::uint64_t address, std::uint64_t file, std::int64_t line, bool end) {
+            const auto at = static_cast<std::uintptr_t>(address + relocation);
+            if (end) {
+                // Rows at the address where their run ends hold no code.
+                while (rows_.size() > run_start && rows_.back().address == at) rows_.pop_back();
+                run_start = rows_.size() + 1;
+            }
             std::uint32_t f = file < unit_files.size() ? unit_files[file] : no_file;
-            rows_.push_back(Row{static_cast<std::uintptr_t>(address + relocation), f, static_cast<int>(line), end});
+            rows_.push_back(Row{at, f, static_cast<int>(line), end});
         });
     }
     // Where one run ends at the address another begins, the end comes first.
