@@ -1,3 +1,4 @@
+// The routines the program of inlined calls nests in each other.
 #pragma once
 
 extern volatile int sink;

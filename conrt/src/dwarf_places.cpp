@@ -280,7 +280,6 @@ std::uint64_t field_at(const unsigned char* data, std::size_t data_size, std::ui
     return r.fixed(size);
 }
 
-
 // Reads the length that starts a unit of a section, and the size of the
 // offsets within the unit that the length's form gives. False when the
 // unit does not fit in what is left of the section.
