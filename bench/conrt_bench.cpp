@@ -51,6 +51,18 @@ void BM_SnprintfE(benchmark::State& state)
 }
 BENCHMARK(BM_SnprintfE);
 
+// One block from the runtime's heap and back: every new and delete of the
+// programs takes this path.
+void BM_HeapBlock(benchmark::State& state)
+{
+    for (auto _ : state) {
+        char* p = new char[32];
+        benchmark::DoNotOptimize(p);
+        delete[] p;
+    }
+}
+BENCHMARK(BM_HeapBlock);
+
 std::vector<std::string> some_numbers()
 {
     std::mt19937 g(1);

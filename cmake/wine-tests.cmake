@@ -5,10 +5,12 @@ include(${CMAKE_CURRENT_LIST_DIR}/wine-prefix.cmake)
 set(wine_programs ${CMAKE_BINARY_DIR}/wine-programs)
 
 foreach(program powser bisect stackloop deeprec queens runmerge depsort exprval stops)
-  set(exe ${CONRT_WINDOWS_PROGRAMS}/${program}/${program}.exe)
-  if(program STREQUAL "stops")
-    set(exe ${CONRT_WINDOWS_PROGRAMS}/tests/stops.exe)
-  endif()
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-program.in ${wine_programs}/${program} @ONLY
-                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  foreach(copy ${program} ${program}_failing_heap)
+    set(exe ${CONRT_WINDOWS_PROGRAMS}/${program}/${copy}.exe)
+    if(program STREQUAL "stops")
+      set(exe ${CONRT_WINDOWS_PROGRAMS}/tests/${copy}.exe)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-program.in ${wine_programs}/${copy} @ONLY
+                   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+  endforeach()
 endforeach()

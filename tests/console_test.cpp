@@ -70,4 +70,26 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
     }
 }
 
+// A typed Up arrow reaches exprval as ESC [ A, and Ctrl with a letter as a
+// control byte, which its echo of the line writes back: the terminal shows
+// them as their symbols, and the cursor stays on the row of the echo, below
+// the banner.
+TEST(Console, ControlBytesWrittenShowAsSymbols)
+{
+    testing_support::TempDir dir;
+    TmuxSession t(TmuxSession::shell_word(EXPRVAL_PATH), dir.path());
+    ASSERT_TRUE(t.wait_for_text("Zadejte vyraz:")) << t.last_screen();
+#ifdef CONRT_UNDER_WINE
+    // wine's console takes the Up arrow for its own line editing.
+    t.press({"1", "C-b", "C-x", "2", "Enter"});
+    ASSERT_TRUE(t.wait_for_text("1\u263B\u21912 = 12\nZadejte vyraz:")) << t.last_screen();
+#else
+    t.press({"1", "Up", "C-b", "2", "Enter"});
+    ASSERT_TRUE(t.wait_for_text("1\u2190[A\u263B2 = chybny vyraz\nZadejte vyraz:")) << t.last_screen();
+#endif
+    EXPECT_EQ(t.screen()[0], "KALKULACKA");
+    t.press({"Enter"});
+    EXPECT_EQ(t.exit_code(), 0) << t.last_screen();
+}
+
 }  // namespace

@@ -110,6 +110,14 @@ TEST(ExprvalDialogue, WholeTranscript)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Written to a pipe, the control bytes of an echoed line stay as they are.
+TEST(ExprvalDialogue, ControlBytesGoToAPipeUnchanged)
+{
+    auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "1\x1b[A\x01\x7f" "2\r\n\r\n"});
+    EXPECT_EQ(r.output, banner + "Zadejte vyraz: 1\x1b[A\x01\x7f" "2 = chybny vyraz\r\nZadejte vyraz: ");
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 // A standard input left non-blocking, its lines arriving a few bytes at a
 // time: the program waits for each line as on a blocking pipe.
 TEST(ExprvalDialogue, NonBlockingInputFedSlowly)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "screen_mode.hpp"
 #include "terminal_keys.hpp"
 
 using namespace conrt;
@@ -55,6 +56,8 @@ TEST(KeyDecoding, SequencesBecomeKeyEvents)
         {"\xc5\x99", 2, 0xFD, 0, 0, false},               // r with caron
         {"\xe2\x82\xac", 3, '?', 0, 0, false},            // the euro sign is not in the code page
         {"\x1b\xc3\xa1", 3, 0xA0, 0, alt, false},
+        {"\x1b\xc3\xa9", 3, 0x82, 0, alt, false},         // Alt with e acute: no scan code
+        {"\xc0\x80", 2, 0, 0, 0, false},                 // code 0 in two bytes: no key of the keyboard
         // Cursor keys: CSI and SS3 forms, with modifiers.
         {"\x1b[A", 3, 0, 72, 0, true},
         {"\x1b[B", 3, 0, 80, 0, true},
@@ -160,6 +163,27 @@ TEST(KeyDecoding, SequencesOfNoKeyAreTakenWhole)
     DecodedKey d = decode("\x1b[1\r", true);
     EXPECT_EQ(d.length, 3u);
     EXPECT_FALSE(d.is_key);
+}
+
+// A key with no scan code is the extended code 0; the key after it is
+// itself.
+TEST(KeyDecoding, TheKeyAfterAKeyOfNoScanCodeIsItself)
+{
+    for (const char* first : {"\x1b\xc3\xa9", "\xc0\x80"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(first)));
+        std::string bytes = std::string(first) + "G";
+        DecodedKey d = decode(bytes, true);
+        ASSERT_EQ(d.length, bytes.size() - 1);
+        EXPECT_EQ(translate_key(d.event).code, 0);
+        EXPECT_TRUE(translate_key(d.event).extended);
+        d = decode(bytes.substr(d.length), true);
+        EXPECT_EQ(d.length, 1u);
+        EXPECT_EQ(d.event.character, 'G');
+        EXPECT_EQ(d.event.scan_code, 34);
+        EXPECT_EQ(d.event.modifiers, shift);
+        EXPECT_EQ(translate_key(d.event).code, 'G');
+        EXPECT_FALSE(translate_key(d.event).extended);
+    }
 }
 
 TEST(KeyDecoding, AMalformedCharacterIsAQuestionMarkAndTheRestIsReadAgain)

@@ -27,9 +27,9 @@ struct PtyRun {
 };
 
 // Runs queens on an 80 x 25 pseudo-terminal, answering the cursor position
-// question as a terminal with its cursor at the top left. A run that goes
-// quiet for 10 s is ended with exit code -1.
-PtyRun run_on_pty(const std::vector<Answer>& answers)
+// question with `position` (by default as a terminal with its cursor at the
+// top left). A run that goes quiet for 10 s is ended with exit code -1.
+PtyRun run_on_pty(const std::vector<Answer>& answers, const std::string& position = "\x1b[1;1R")
 {
     winsize ws{};
     ws.ws_col = 80;
@@ -58,7 +58,7 @@ PtyRun run_on_pty(const std::vector<Answer>& answers)
         std::size_t before = run.output.size();
         run.output.append(buf, static_cast<std::size_t>(n));
         if (run.output.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
-            if (write(master, "\x1b[1;1R", 6) != 6) break;
+            if (write(master, position.data(), position.size()) != static_cast<ssize_t>(position.size())) break;
         }
         if (next < answers.size() && run.output.find(answers[next].after, answered) != std::string::npos) {
             answered = run.output.size();
@@ -126,6 +126,46 @@ TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
     PtyRun run = run_on_pty({{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
     EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
     EXPECT_EQ(run.exit_code, 0);
+}
+
+// The answer to the cursor question comes from whatever the terminal is:
+// numbers of any length, and positions outside the window, are taken as
+// the nearest cell of the window, from which the first clear_screen moves
+// to the top left.
+TEST(QueensOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "wine's console asks the terminal itself";
+#endif
+    struct Case {
+        std::string answer;
+        std::string first_move;  // from the start position to the top left
+    };
+    const Case cases[] = {
+        {"\x1b[2147483647;2147483647R", "\x1b[1;1H"},
+        {"\x1b[99999999999999999999;1R", "\x1b[1;1H"},
+        {"\x1b[1;4294967297R", "\r"},  // the last column of the first row
+        {"\x1b[26;81R", "\x1b[1;1H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        PtyRun run = run_on_pty({{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}}, c.answer);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.output.substr(0, 4 + c.first_move.size() + 5), "\x1b[6n" + c.first_move + "\x1b[80X");
+        EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
+    }
+}
+
+// Alt with a key the terminal sends as its character has no scan code:
+// the line editor ignores it, and the digit after it is typed.
+TEST(QueensOnAPty, AKeyOfNoScanCodeLeavesTheNextKeyAlone)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
+#endif
+    PtyRun run = run_on_pty({{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -217,4 +217,34 @@ TEST_F(TerminalWithPipedInput, RunsInPlainMode)
     expect_terminal_restored();
 }
 
+// At 40 columns the prompt leaves three for the echo on its row.
+class NarrowTerminal : public Terminal {
+protected:
+    void SetUp() override
+    {
+        t.emplace(TmuxSession::shell_word(QUEENS_PATH), dir.path(), 40, 25);
+        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
+    }
+};
+
+TEST_F(NarrowTerminal, ErasingGoesBackOverTheWrap)
+{
+    keys({"0000004"});
+    wait_for([&] { return row(1) == "0004"; }, "the echo wrapped");
+    keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    wait_for([&] { return row(1).empty() && row(0) == prompt + "00"; }, "five digits erased");
+    EXPECT_EQ(cursor(), "39,0\n");
+    keys({"4"});
+    wait_for([&] { return row(0) == prompt + "004"; }, "the digit after the erased ones");
+#ifdef CONRT_UNDER_WINE
+    keys({"C-y"});  // wine's console delivers Esc without its character
+#else
+    keys({"Escape"});
+#endif
+    wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
+    EXPECT_EQ(cursor(), "37,0\n");
+    keys({"0", "Enter"});
+    EXPECT_EQ(exit_code(), 0);
+}
+
 }  // namespace

@@ -23,7 +23,8 @@ RunResult run_program(const std::string& path, const RunOptions& options)
 
     int in_pipe[2];
     int out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+    int err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
     if (options.slow_non_blocking) {
         // The program's ends; the smallest pipe fills after a page.
         fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
@@ -46,10 +47,14 @@ RunResult run_program(const std::string& path, const RunOptions& options)
         } else {
             dup2(out_pipe[1], STDOUT_FILENO);
         }
+        dup2(err_pipe[1], STDERR_FILENO);
         close(in_pipe[0]);
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
         for (int fd : options.closed_descriptors) close(fd);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         for (const Limit& l : options.limits) {
@@ -65,6 +70,7 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
+    close(err_pipe[1]);
 
     // The input is small; a program that stops reading early closes its end,
     // which the write sees as a broken pipe, not as a signal.
@@ -95,6 +101,13 @@ RunResult run_program(const std::string& path, const RunOptions& options)
         result.output.append(buf, static_cast<std::size_t>(n));
     }
     close(out_pipe[0]);
+    // Standard error carries a few lines at most, so it is read after the output.
+    for (;;) {
+        ssize_t n = read(err_pipe[0], buf, sizeof buf);
+        if (n <= 0) break;
+        result.errors.append(buf, static_cast<std::size_t>(n));
+    }
+    close(err_pipe[0]);
 
     int status = 0;
     waitpid(pid, &status, 0);

@@ -25,6 +25,7 @@ struct RunOptions {
     std::vector<Limit> limits = {};
     std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
     std::string held_file = {};                   // opened and locked by the test for the run, as another process would
+    std::vector<std::string> environment = {};    // NAME=value, added to the test's own
     std::vector<int> closed_descriptors = {};     // standard descriptors the program starts without
     // Both pipes non-blocking, as a parent may leave them; the input is fed
     // and the output read a few bytes at a time with pauses between, so that
@@ -34,6 +35,7 @@ struct RunOptions {
 
 struct RunResult {
     std::string output;  // standard output, byte for byte
+    std::string errors;  // standard error
     int exit_code = -1;  // -1 when ended by a signal
     int signal = 0;
 };

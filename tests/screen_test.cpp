@@ -215,6 +215,11 @@ TEST_F(Screen, WaitKeyCodes)
         {"Alt-number entry keeps 8 bits", {press(0, 80, left_alt), press(0, 76, left_alt), press(0, 71, left_alt), modifier_key(key_alt, false)},
          {1}},
         {"Alt released without digits delivers nothing", {modifier_key(key_alt, false), ch('b')}, {'b'}},
+        // A key the keyboard has no scan code for (Alt with a character a
+        // terminal sends as itself, or a character of code 0) is the
+        // extended code 0, and the key after it is read as always.
+        {"Alt with a key of no scan code", {press(0x82, 0, left_alt), ch('G')}, {0, 0, 'G'}},
+        {"no character and no scan code", {press(0, 0), press(0, 71, 0, true)}, {0, 0, 0, 71}},
     };
     for (const KeyCase& c : cases) {
         SetUp();
@@ -260,6 +265,7 @@ TEST_F(Screen, LineEditor)
         {"Left at the start does nothing", {left_arrow(), ch('1')}, "1", "1"},
         {"keypad /", {ch('8'), press('/', 53, 0, true), ch('2')}, "8/2", "8/2"},
         {"other extended keys ignored", {ch('1'), press(0, 59), press(0, 72, 0, true), ch('2')}, "12", "12"},
+        {"a key of no scan code ignored, the next one typed", {ch('1'), press(0x82, 0, left_alt), ch('G')}, "1G", "1G"},
     };
     for (const LineCase& c : cases) {
         SetUp();
@@ -323,6 +329,56 @@ TEST_F(Screen, EchoWrapsAtTheRightColumn)
     EXPECT_EQ(read_int(), 12345);
     EXPECT_EQ(console.window_row(2), "prompt: 12");
     EXPECT_EQ(console.window_row(3), "345");
+}
+
+struct EraseCase {
+    const char* name;
+    Position start;  // where the prompt is written
+    std::string typed;
+    std::vector<KeyEvent> keys;  // then these, then Enter
+    std::string line;
+    std::vector<std::string> rows;  // the window's rows 2 ... 5 afterwards
+};
+
+// Erasing takes back the echo byte by byte from where it ended: over the
+// wrap to the end of the row above, over a line feed to the row above, and
+// not at all over a bell; the cursor ends where the next byte goes.
+TEST_F(Screen, ErasingGoesBackOverTheWrapOfTheLine)
+{
+    const KeyEvent backspace = press(8, 14), esc = press(27, 1);
+    const EraseCase cases[] = {
+        {"Backspace over the wrap", {3, 2}, "12345", {backspace, backspace, backspace, backspace}, "1",
+         {"prompt: 1", "", "", ""}},
+        {"typing after it goes where the erased byte was", {3, 2}, "12345",
+         {backspace, backspace, backspace, backspace, ch('a'), ch('b')}, "1ab", {"prompt: 1a", "b", "", ""}},
+        {"Esc", {3, 2}, "1234567890123", {left_arrow(), esc}, "", {"prompt:", "", "", ""}},
+        {"a line feed and a bell typed", {3, 2}, "1\x07\n2", {backspace, backspace, backspace, ch('x')}, "1x",
+         {"prompt: 1x", "", "", ""}},
+        {"a wrap that scrolled the window", {3, 5}, "1234", {backspace, backspace, backspace, ch('x')}, "1x",
+         {"", "prompt: 1x", "", ""}},  // and Enter scrolled it once more
+    };
+    for (const EraseCase& c : cases) {
+        SetUp();
+        clear_screen();
+        console.set_cursor(c.start);
+        write_text("prompt: ");
+        type_text(c.typed);
+        type(c.keys);
+        type({enter()});
+        EXPECT_EQ(read_text_line(), c.line) << c.name;
+        for (int row = 2; row <= 5; ++row) EXPECT_EQ(console.window_row(row), c.rows[row - 2]) << c.name << ", row " << row;
+        EXPECT_TRUE(console.keys.empty()) << c.name;
+    }
+}
+
+TEST_F(Screen, ErasingALineLongerThanTheWindowStopsAtItsTopLeftCell)
+{
+    clear_screen();
+    type_text(std::string(45, 'a'));
+    type({press(27, 1), ch('x'), enter()});
+    EXPECT_EQ(read_text_line(), "x");
+    EXPECT_EQ(console.window_row(2), "x");
+    for (int row = 3; row <= 5; ++row) EXPECT_EQ(console.window_row(row), "") << row;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -77,21 +78,6 @@ void catch_end_signals()
     }
 }
 
-// The symbols of the control bytes 0 ... 31, as a console shows them.
-constexpr char16_t control_symbols[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-
-char32_t shown_character(unsigned char b)
-{
-    if (b < 32) return control_symbols[b];
-    if (b == 127) return 0x2302;
-    return cp852_to_unicode(b);
-}
-
 long long milliseconds_now()
 {
     timespec t;
@@ -127,7 +113,7 @@ public:
     void write_cell(Position p, unsigned char character, std::uint16_t) override
     {
         move_to(p);
-        append_utf8(out_, shown_character(character));
+        append_utf8(out_, cell_character(character));
         if (at_.column == window_.right) {
             wrap_pending_ = true;
         } else {
@@ -203,8 +189,9 @@ private:
         wrap_pending_ = false;
     }
 
-    // The cursor where the program starts, from the terminal's answer;
-    // keys typed before the answer stay to be read.
+    // The cursor where the program starts, from the terminal's answer, in
+    // the window whatever the answer says; keys typed before the answer
+    // stay to be read.
     Position ask_cursor_position()
     {
         static constexpr unsigned char question[] = "\x1b[6n";
@@ -217,7 +204,7 @@ private:
                 if (length > 0) {
                     std::memmove(input_ + i, input_ + i + length, pending_ - i - length);
                     pending_ -= length;
-                    return {column, row};
+                    return {std::min(column, window_.right), std::min(row, window_.bottom)};
                 }
             }
             long long left = deadline - milliseconds_now();
@@ -233,7 +220,8 @@ private:
         for (std::size_t j = i + 2; j < pending_; ++j) {
             unsigned char b = input_[j];
             if (b >= '0' && b <= '9') {
-                *number = *number * 10 + (b - '0');
+                // Far beyond any window, where clamping takes it anyway.
+                if (*number < 100000) *number = *number * 10 + (b - '0');
             } else if (b == ';' && number == &row) {
                 number = &column;
             } else if (b == 'R' && number == &column && row > 0 && column > 0) {

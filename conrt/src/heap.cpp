@@ -2,19 +2,27 @@
 // heap cannot meet stops the program with run-time error 203, and freeing a
 // block that this heap did not hand out stops it with 204.
 //
-// The run-time error report needs a little heap for its text. A block held
-// back from the start is given up when the heap runs dry, so that a program
-// that used the heap up in small blocks still gets its report of 203.
+// The report of a stop finds the memory it needs in what the platform layer
+// held back from the start and gives back when the report begins.
 //
 // Each block carries a header in front of it holding a mark made from the
 // block's own address; a block freed once loses its mark, so freeing it
 // again is caught too.
+//
+// Built with CONRT_FAILING_HEAP (the test copies of the programs), the heap
+// refuses its k-th request, as an exhausted heap would, when the environment
+// variable CONRT_FAIL_ALLOCATION is k, and says so on standard error, so
+// that a test knows the run made k requests. A normal build has neither the
+// count nor the check.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include <conrt/program.hpp>
+
+#include "program_state.hpp"
 
 namespace {
 
@@ -26,16 +34,31 @@ constexpr std::uintptr_t mark_key = 0x5AFE'B10C'C0DE'F00Du;
 
 std::uintptr_t mark_of(const Header* h) { return reinterpret_cast<std::uintptr_t>(h) ^ mark_key; }
 
-void* reserve = std::malloc(64 * 1024);
+#ifdef CONRT_FAILING_HEAP
+// While a stop is being reported, the memory held back for the report has
+// been given back and a real heap has room again; so the test copy names the
+// report's k-th request as refused but lets it through, and the test still
+// sees that the report was whole.
+Header* allocate(std::size_t size)
+{
+    static unsigned long count = 0;
+    static const char* const fail_at = std::getenv("CONRT_FAIL_ALLOCATION");
+    if (fail_at != nullptr && ++count == std::strtoul(fail_at, nullptr, 10)) {
+        std::fputs("allocation refused\n", stderr);
+        if (!conrt::stop_under_way()) return nullptr;
+    }
+    return static_cast<Header*>(std::malloc(sizeof(Header) + size));
+}
+#else
+Header* allocate(std::size_t size) { return static_cast<Header*>(std::malloc(sizeof(Header) + size)); }
+#endif
+
+[[noreturn, gnu::cold, gnu::noinline]] void after_refusal() { conrt::run_error(203); }
 
 void* take_block(std::size_t size)
 {
-    auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
-    if (h == nullptr) {
-        std::free(reserve);
-        reserve = nullptr;
-        conrt::run_error(203);
-    }
+    Header* h = allocate(size);
+    if (h == nullptr) after_refusal();
     h->mark = mark_of(h);
     return h + 1;
 }

@@ -1,6 +1,8 @@
 // The line editor of screen mode: a read that finds the input buffer empty
 // gets one line typed at the cursor, echoed through screen output, with
-// Backspace, Esc, Home, Left, Right and End. The line is complete with Enter
+// Backspace, Esc, Home, Left, Right and End. Erasing takes each byte off
+// the screen where its echo put it, going back up a row where the line
+// wrapped, which byte 8 never does. The line is complete with Enter
 // and holds at most 254 characters, so that it fits the input buffer with
 // its CR LF. There is no end of input: Ctrl-Z is ignored like other keys
 // the editor does not know.
@@ -16,12 +18,6 @@ namespace {
 constexpr std::size_t max_line = 254;
 
 void echo(unsigned char b) { screen_write(&b, 1); }
-
-void echo_rub_out()
-{
-    static constexpr unsigned char rub_out[] = {8, ' ', 8};
-    screen_write(rub_out, sizeof rub_out);
-}
 
 }  // namespace
 
@@ -53,14 +49,14 @@ void edit_line(TextStream& s)
         case 8:   // Backspace
         case 19:  // Ctrl-S
             if (pos == length && pos > 0) {
-                echo_rub_out();
+                screen_rub_out(s.buffer[pos - 1]);
                 length = --pos;
             }
             break;
         case 27:  // Esc
         case 25:  // Ctrl-Y
             for (; pos < length; ++pos) echo(s.buffer[pos]);
-            for (; length > 0; --length) echo_rub_out();
+            for (; length > 0; --length) screen_rub_out(s.buffer[length - 1]);
             pos = 0;
             break;
         case 26: break;  // Ctrl-Z

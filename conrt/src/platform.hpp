@@ -28,7 +28,9 @@ bool is_console(Handle h);
 // system's refusal (101 when a write is cut short).
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
 
-// Writes code page 852 bytes to a console, as its own characters.
+// Writes code page 852 bytes to a console, as its own characters; of the
+// control bytes only bell, backspace, tab, line feed and carriage return
+// act, the others show as symbols.
 std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n);
 
 // Reads at most n bytes into data, waiting until some arrive, and returns
@@ -53,8 +55,16 @@ std::uint16_t close_file(Handle h);
 
 // Processor faults and floating-point traps (invalid operation, division by
 // zero, overflow) call on_fault with their run-time error number and the
-// faulting instruction's address. on_fault does not return.
-void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
+// faulting instruction's address. on_fault does not return. Returns false
+// when the stack a fault's report runs on cannot be had.
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
+
+// Memory held from the start for the run-time error report, given back
+// when a report begins, so that a report of exhausted memory or stack
+// finds room for its text and back-trace. set_aside_report_memory returns
+// false when it cannot be had.
+bool set_aside_report_memory();
+void give_back_report_memory();
 
 [[noreturn]] void exit_process(int code);
 

@@ -147,7 +147,7 @@ std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
 {
     std::string text;
     text.reserve(n * 3);
-    for (std::size_t i = 0; i < n; ++i) append_utf8(text, cp852_to_unicode(data[i]));
+    for (std::size_t i = 0; i < n; ++i) append_utf8(text, stream_character(data[i]));
     return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
@@ -256,21 +256,17 @@ void on_signal(int signal, siginfo_t* info, void* context)
 
 }  // namespace
 
-void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 {
     fault_stop = on_fault;
 
-    // The report of a stack overflow must be written on a stack of its own.
-    // Its pages cost nothing until a fault touches them.
-    constexpr std::size_t alt_size = 512 * 1024;
-    void* alt = mmap(nullptr, alt_size, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (alt != MAP_FAILED) {
-        stack_t st{};
-        st.ss_sp = alt;
-        st.ss_size = alt_size;
-        sigaltstack(&st, nullptr);
-    }
+    // The report of a stack overflow must be written on a stack of its own,
+    // held in static storage so that it is there whatever memory is left.
+    alignas(16) static unsigned char alternate_stack[64 * 1024];
+    stack_t st{};
+    st.ss_sp = alternate_stack;
+    st.ss_size = sizeof alternate_stack;
+    sigaltstack(&st, nullptr);
 
     struct sigaction sa{};
     sa.sa_sigaction = on_signal;
@@ -284,6 +280,33 @@ void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     signal(SIGXFSZ, SIG_IGN);
 
     feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    return true;
+}
+
+namespace {
+
+// Address space held from the start for the run-time error report: reading
+// the debug information takes about 1.3 MB of mappings and the report's text
+// a little heap, which an exhausted heap or stack may have left no room for.
+// Untouched, its pages cost no memory.
+constexpr std::size_t report_memory_size = 1536 * 1024;
+void* report_memory = nullptr;
+
+}  // namespace
+
+bool set_aside_report_memory()
+{
+    void* p = mmap(nullptr, report_memory_size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    report_memory = p;
+    return true;
+}
+
+void give_back_report_memory()
+{
+    if (report_memory != nullptr) munmap(report_memory, report_memory_size);
+    report_memory = nullptr;
 }
 
 void exit_process(int code)

@@ -98,7 +98,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
 {
     std::wstring text(n, L' ');
-    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(cp852_to_unicode(data[i]));
+    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(stream_character(data[i]));
     const wchar_t* rest = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -265,7 +265,7 @@ LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e) { return stop_at(217, *e->Contex
 
 }  // namespace
 
-void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 {
     fault_stop = on_fault;
 
@@ -285,6 +285,29 @@ void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     unsigned int control = 0;
     _clearfp();
     _controlfp_s(&control, _MCW_EM & ~(_EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW), _MCW_EM);
+    return report_fiber != nullptr;
+}
+
+namespace {
+
+// Memory committed from the start for the run-time error report: what a
+// process may commit is what runs out here, and the report reads the
+// program file's symbols and lines into the heap.
+constexpr std::size_t report_memory_size = 2048 * 1024;
+void* report_memory = nullptr;
+
+}  // namespace
+
+bool set_aside_report_memory()
+{
+    report_memory = VirtualAlloc(nullptr, report_memory_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    return report_memory != nullptr;
+}
+
+void give_back_report_memory()
+{
+    if (report_memory != nullptr) VirtualFree(report_memory, 0, MEM_RELEASE);
+    report_memory = nullptr;
 }
 
 void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }

@@ -19,36 +19,64 @@ std::uintptr_t error_address = 0;
 bool error_recorded = false;
 bool error_is_fault = false;  // the address is a faulting instruction, not a return address
 std::int32_t exit_code = 0;
+bool stopping = false;  // a run-time error stop is under way
 
+// The report is written piece by piece, without the heap: running out of
+// the heap is one of the stops it reports.
 void report_text(std::string_view t)
 {
     put_bytes(report_stream, reinterpret_cast<const unsigned char*>(t.data()), t.size());
 }
 
-std::string hex16(std::uintptr_t a)
+void report_number(unsigned n)
+{
+    char digits[10];
+    std::size_t i = sizeof digits;
+    do {
+        digits[--i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    report_text(std::string_view(digits + i, sizeof digits - i));
+}
+
+void report_address(std::uintptr_t a)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
-    std::string t(16, '0');
-    for (int i = 15; i >= 0; --i, a >>= 4) t[static_cast<std::size_t>(i)] = digits[a & 15];
-    return t;
+    char t[17];
+    t[0] = '$';
+    for (int i = 16; i >= 1; --i, a >>= 4) t[i] = digits[a & 15];
+    report_text(std::string_view(t, sizeof t));
 }
 
 void report_line(std::uintptr_t address, const platform::CodePlace& place, void*)
 {
-    std::string line = "  $" + hex16(address);
-    if (!place.routine.empty()) line += "  " + place.routine;
-    if (!place.file.empty()) {
-        if (!place.routine.empty()) line += ", ";
-        if (place.line > 0) line += " line " + std::to_string(place.line);
-        line += " of " + place.file;
+    report_text("  ");
+    report_address(address);
+    if (!place.routine.empty()) {
+        report_text("  ");
+        report_text(place.routine);
     }
-    line += "\r\n";
-    report_text(line);
+    if (!place.file.empty()) {
+        if (!place.routine.empty()) report_text(", ");
+        if (place.line > 0) {
+            report_text(" line ");
+            report_number(static_cast<unsigned>(place.line));
+        }
+        report_text(" of ");
+        report_text(place.file);
+    }
+    report_text("\r\n");
 }
 
 void write_report()
 {
-    report_text("Runtime error " + std::to_string(error_number) + " at $" + hex16(error_address) + "\r\n");
+    // What was held back for the report is its own from here on.
+    platform::give_back_report_memory();
+    report_text("Runtime error ");
+    report_number(error_number);
+    report_text(" at ");
+    report_address(error_address);
+    report_text("\r\n");
     const int max_callers = report_stream.pass_each_write ? 9 : 257;
     platform::walk_calls(error_address, error_is_fault, max_callers, report_line, nullptr);
     report_text("\r\n");
@@ -69,9 +97,8 @@ void write_report()
 
 [[noreturn]] void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
 {
-    // A stop raised while the report is being written (the heap exhausted
-    // for its text, say) ends the process without a second report.
-    static bool stopping = false;
+    // A stop raised while the report is being written (a fault in it, say)
+    // ends the process without a second report.
     if (stopping) {
         pass_on_rest(output_stream);
         pass_on_rest(report_stream);
@@ -93,11 +120,15 @@ void write_report()
 
 }  // namespace
 
+bool stop_under_way() { return stopping; }
+
 void start(Mode mode)
 {
     platform::hold_standard_handles();
     open_standard_streams();
-    platform::arm_faults(stop_at_fault);
+    // Without the stack and the memory set aside for the report, a later
+    // stop for exhausted memory or stack could not be reported.
+    if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(203);
     if (mode == Mode::screen) enter_screen_mode();
 }
 

@@ -10,4 +10,7 @@ void enter_screen_mode();
 // before the process ends.
 extern void (*leave_screen_mode)();
 
+// True once a run-time error stop has begun: its report is being written.
+bool stop_under_way();
+
 }  // namespace conrt

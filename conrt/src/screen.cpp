@@ -19,8 +19,10 @@ Console* console = nullptr;
 Rect window;
 std::uint16_t attribute = 0;
 
-// The code of an extended key whose leading 0 wait_key has returned; 0 for
-// none.
+// The code of an extended key whose leading 0 wait_key has returned. The
+// code itself may be 0 (a key with no scan code), so a flag tells whether
+// one is pending.
+bool code_pending = false;
 unsigned char pending_code = 0;
 // Alt-number entry: the value of the keypad digits typed while Alt is held.
 std::uint8_t alt_number = 0;
@@ -104,7 +106,7 @@ void bind_screen(Console& c)
     console = &c;
     window = c.window();
     attribute = c.attribute();
-    pending_code = 0;
+    code_pending = false;
     alt_number = 0;
 
     output_stream.pass_on = pass_to_screen;
@@ -150,6 +152,28 @@ void screen_write(const unsigned char* data, std::size_t n)
     console->set_cursor(p);
 }
 
+void screen_rub_out(unsigned char b)
+{
+    Position p = console->cursor();
+    switch (b) {
+    case 7: return;  // the bell moved nothing and took no cell
+    case 10:
+        if (p.row > window.top) --p.row;
+        break;
+    default:
+        if (p.column > window.left) {
+            --p.column;
+        } else if (p.row > window.top) {
+            p.column = window.right;
+            --p.row;
+        } else {
+            return;  // the byte's cell has scrolled off the top of the window
+        }
+        console->write_cell(p, ' ', attribute);
+    }
+    console->set_cursor(p);
+}
+
 void clear_screen()
 {
     if (console == nullptr) return;
@@ -162,14 +186,14 @@ void clear_screen()
 char wait_key()
 {
     if (console == nullptr) return 0;
-    if (pending_code != 0) {
-        char c = static_cast<char>(pending_code);
-        pending_code = 0;
-        return c;
+    if (code_pending) {
+        code_pending = false;
+        return static_cast<char>(pending_code);
     }
     TranslatedKey k = next_key();
     if (!k.extended) return static_cast<char>(k.code);
     pending_code = k.code;
+    code_pending = true;
     return 0;
 }
 

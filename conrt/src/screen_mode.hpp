@@ -19,6 +19,11 @@ void bind_screen(Console& console);
 // with each batch of the output stream.
 void screen_write(const unsigned char* data, std::size_t n);
 
+// Takes the echo of the byte b, the last one screen output placed, off the
+// screen: the cursor goes back to where that byte found it, across the wrap
+// of a row too, and the cell it was written into becomes blank.
+void screen_rub_out(unsigned char b);
+
 // Fills the input stream's buffer with one edited line and its CR LF.
 void edit_line(TextStream& s);
 

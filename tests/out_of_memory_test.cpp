@@ -1,0 +1,156 @@
+// Running out of memory at any point stops a program with its report, never
+// with a crash or with output lost: the programs' test copies made to refuse
+// each of their heap requests in turn, and the programs under address-space
+// limits from the smallest at which they start.
+
+#include <sys/resource.h>
+
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "run_program.hpp"
+
+namespace {
+
+using testing_support::RunOptions;
+using testing_support::RunResult;
+using testing_support::TempDir;
+using testing_support::run_program;
+
+struct UsualRun {
+    const char* program;
+    const char* failing_heap_copy;
+    std::string input;
+    std::string topo = {};           // TOPO.DTA in the run's directory, for depsort
+    const char* stop_output = nullptr;  // what a run that stops writes before its report
+};
+
+const UsualRun usual_runs[] = {
+    {POWSER_PATH, POWSER_FAILING_HEAP_PATH, ""},
+    {STACKLOOP_PATH, STACKLOOP_FAILING_HEAP_PATH, ""},
+    {DEEPREC_PATH, DEEPREC_FAILING_HEAP_PATH, ""},
+    {BISECT_PATH, BISECT_FAILING_HEAP_PATH, "18\n19\n0\n"},
+    {QUEENS_PATH, QUEENS_FAILING_HEAP_PATH, "6\n4\n0\n"},
+    {RUNMERGE_PATH, RUNMERGE_FAILING_HEAP_PATH, ""},
+    {DEPSORT_PATH, DEPSORT_FAILING_HEAP_PATH, "", "3 1 3 2 5 2 2 4 1 4 6 5 0"},
+    {EXPRVAL_PATH, EXPRVAL_FAILING_HEAP_PATH, "1+2*3\r\n(5-3)*2\r\n-7/2\r\n\r\n"},
+    // The runtime's own operations that take blocks: read_text_line of a
+    // long line, and reports whose routine and file names are long.
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "13\n" + std::string(300, 'x') + "\nshort\n\n"},
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "10\n", {}, "stop: "},
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "12\n", {}, "stop: "},
+};
+
+RunResult run_in_own_directory(const char* program, const UsualRun& run, RunOptions options)
+{
+    TempDir dir;
+    if (!run.topo.empty()) testing_support::write_file(dir.path() + "/TOPO.DTA", run.topo);
+    options.input = run.input;
+    options.directory = dir.path();
+    return run_program(program, options);
+}
+
+const std::string address = "\\$[0-9A-F]{16}";
+
+bool is_report(const std::string& text, int number)
+{
+    std::regex layout("Runtime error " + std::to_string(number) + " at " + address + "\r\n(  " + address +
+                      "(  [^\r\n]+)?\r\n)+\r\n");
+    return std::regex_match(text, layout);
+}
+
+// True when `output` is a prefix of `whole` (the program's output without
+// a report) followed by the report of `number`. On a pipe each stream passes on full 256-byte buffers, so full
+// buffers of the report can come before the last, partial buffer of output.
+bool is_prefix_then_report(const std::string& output, const std::string& whole, int number)
+{
+    std::size_t at = output.find("Runtime error ");
+    if (at == std::string::npos || whole.compare(0, at, output, 0, at) != 0) return false;
+    for (std::size_t report_head = 0; at + report_head <= output.size(); report_head += 256) {
+        std::string rest = output.substr(at + report_head);
+        for (std::size_t tail = 0; tail < 256 && tail <= rest.size(); ++tail) {
+            if (whole.compare(at, tail, rest, 0, tail) != 0) break;
+            if (is_report(output.substr(at, report_head) + rest.substr(tail), number)) return true;
+        }
+    }
+    return false;
+}
+
+std::string output_of(const UsualRun& run, const RunResult& whole)
+{
+    return run.stop_output != nullptr ? run.stop_output : whole.output;
+}
+
+// The next request to refuse. Under wine a report reads the program file's
+// symbols, lines and inlined routines with some 87,000 requests and a run
+// takes about 0.1 s, so past the first 300 requests every 997th is refused
+// there.
+int step_after(int k)
+{
+#ifdef CONRT_UNDER_WINE
+    return k < 300 ? 1 : 997;
+#else
+    (void)k;
+    return 1;
+#endif
+}
+
+// Every request of a usual run refused in turn: the run ends with its whole
+// transcript, or with 203, the output written before the stop and the
+// report. A refusal while a report is being written leaves the report whole.
+TEST(OutOfMemory, EveryRequestRefusedInTurn)
+{
+    for (const UsualRun& run : usual_runs) {
+        RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
+        ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
+        for (int k = 1;; k += step_after(k)) {
+            RunResult r = run_in_own_directory(run.failing_heap_copy, run,
+                                               {.environment = {"CONRT_FAIL_ALLOCATION=" + std::to_string(k)}});
+            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + ", request " + std::to_string(k);
+            if (r.errors.find("allocation refused") == std::string::npos) {
+                // The run made fewer requests than k.
+                EXPECT_EQ(r.output, whole.output) << what;
+                EXPECT_EQ(r.exit_code, whole.exit_code) << what;
+                break;
+            }
+            ASSERT_LT(k, 1000000) << what;
+            if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
+            EXPECT_EQ(r.exit_code, 203) << what << ":\n" << r.output;
+            EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), 203)) << what << ":\n" << r.output;
+        }
+    }
+}
+
+// Under an address-space limit the static program's own start-up (the C
+// library's, before the runtime's) can fail with a crash; from the smallest
+// limit at which the runtime starts, every run ends with the whole
+// transcript, or with 203 (memory for the start or the heap) or 202 (the
+// stack, for the program that recurses without end) and its report.
+TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "Windows has no address-space limit (and wine itself cannot start under one)";
+#endif
+    std::vector<UsualRun> runs(std::begin(usual_runs), std::end(usual_runs));
+    runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, "8\n", {}, "stop: "});  // stack overflow
+    for (const UsualRun& run : runs) {
+        RunResult whole = run_in_own_directory(run.program, run, {});
+        bool started = false;
+        for (rlim_t kb = 1024; kb <= 6144; kb += 64) {
+            RunResult r = run_in_own_directory(run.program, run, {.limits = {{RLIMIT_AS, kb << 10}}});
+            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
+            // Below the C library's own need a static program dies by a
+            // signal, or exits with 127 when its thread storage cannot be had.
+            if (!started && (r.signal != 0 || r.exit_code == 127)) continue;
+            started = true;
+            if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
+            EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202) << what << ": " << r.exit_code << " " << r.signal;
+            EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), r.exit_code)) << what << ":\n" << r.output;
+        }
+        EXPECT_TRUE(started) << run.program;
+    }
+}
+
+}  // namespace
