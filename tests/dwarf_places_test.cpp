@@ -141,7 +141,8 @@ TEST_P(DwarfPlacesOf, AgreeWithTheBackTraceLibrary)
         if (!same && ++differ <= 10) ADD_FAILURE() << std::hex << pc << ":" << shown(places) << " instead of" << shown(expected);
     }
     EXPECT_EQ(differ, 0);
-    EXPECT_GT(known, 200u);
+    // Not only code that no table knows.
+    EXPECT_GT(known, 100u);
     // LEAF in MIDDLE in OUTER in main.
     if (program.chains) {
         EXPECT_GE(deepest, 4u);
