@@ -1,29 +1,22 @@
 #include <conrt/random.hpp>
 
-#include <optional>
-#include <random>
+#include "random_generator.hpp"
 
 namespace conrt {
 
-namespace {
-
-// MT19937 with the 2002 seeding, seeded with 0 by the first draw.
-std::optional<std::mt19937> generator;
-
-}  // namespace
-
-std::uint32_t random_draw()
+LONGINT RandomGenerator::below(LONGINT n)
 {
-    if (!generator) generator.emplace(0u);
-    return static_cast<std::uint32_t>((*generator)());
+    if (n < 0) ++n;
+    // Multiply and shift: the upper half of the 64-bit product.
+    std::int64_t product = static_cast<std::int64_t>(draw()) * n;
+    return static_cast<LONGINT>(product >> 32);
 }
 
 LONGINT random_below(LONGINT n)
 {
-    if (n < 0) ++n;
-    // Multiply and shift: the upper half of the 64-bit product.
-    std::int64_t product = static_cast<std::int64_t>(random_draw()) * n;
-    return static_cast<LONGINT>(product >> 32);
+    // Seeded by the first draw of the run, not when the program starts.
+    static RandomGenerator generator;
+    return generator.below(n);
 }
 
 }  // namespace conrt

@@ -2,16 +2,11 @@
 // a program, so every run draws the same numbers.
 #pragma once
 
-#include <cstdint>
-
 #include <conrt/types.hpp>
 
 namespace conrt {
 
 // For n > 0 a number in 0 ... n - 1; always one draw of the generator.
 LONGINT random_below(LONGINT n);
-
-// The next raw 32-bit draw (what random_below maps to its range).
-std::uint32_t random_draw();
 
 }  // namespace conrt

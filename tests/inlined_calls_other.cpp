@@ -1,0 +1,7 @@
+#include "inlined_calls.hpp"
+
+int OTHER(int x)
+{
+    MIDDLE(x);
+    return sink;
+}
