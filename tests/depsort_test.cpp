@@ -82,6 +82,9 @@ TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 #ifdef CONRT_UNDER_WINE
     GTEST_SKIP() << "wine itself cannot start under an address-space limit";
 #endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit";
+#endif
     std::string topo;
     for (int i = 0; i < 2'000'000; ++i) topo += "1 2 ";
     write_file(dir + "/TOPO.DTA", topo);

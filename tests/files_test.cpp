@@ -131,7 +131,7 @@ TEST_F(Files, FailuresStopWithTheirNumbers)
     }
 
     conrt::assign(f, path("six"));
-    LONGINT r;
+    LONGINT r = 0;
     EXPECT_STOPS_WITH(conrt::read_record(f, r), 103);
     EXPECT_STOPS_WITH(conrt::write_record(f, r), 103);
     EXPECT_STOPS_WITH(conrt::at_eof(f), 103);

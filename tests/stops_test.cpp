@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,23 @@ using testing_support::RunOptions;
 // "Runtime error N at $" and 16 hex digits, back-trace lines of the same
 // address form with an optional routine and position, and an empty line.
 const std::string address = "\\$[0-9A-F]{16}";
-const std::string trace_line = "  " + address + "(  [^\r\n]+)?\r\n";
 
+// Matched line by line: std::regex repeating a group recurses once per
+// repetition, which a report of 257 callers takes past the stack of the
+// sanitizer build.
 bool is_report(const std::string& text, int number)
 {
-    std::regex layout("Runtime error " + std::to_string(number) + " at " + address + "\r\n(" + trace_line + ")+\r\n");
-    return std::regex_match(text, layout);
+    const std::regex head("Runtime error " + std::to_string(number) + " at " + address);
+    const std::regex trace_line("  " + address + "(  [^\r\n]+)?");
+    std::size_t end = text.find("\r\n");
+    if (end == std::string::npos || !std::regex_match(text.substr(0, end), head)) return false;
+    int trace_lines = 0;
+    for (std::size_t at = end + 2; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        if (end == at) return trace_lines > 0 && end + 2 == text.size();
+        if (!std::regex_match(text.substr(at, end - at), trace_line)) return false;
+        ++trace_lines;
+    }
+    return false;
 }
 
 std::string report_of(const std::string& output)
@@ -65,6 +77,15 @@ TEST(Stops, ReportAndExitCode)
         {"x", 106},   // a word where a number is read
     };
     for (const StopCase& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // In the sanitizer build these stops are the sanitizer's own: it
+        // checks every integer division (2) and every load through a
+        // pointer (7) and stops at a zero divisor or a nil pointer before
+        // the processor's fault could reach the runtime, and its new and
+        // delete take the place of the runtime's heap (10).
+        const std::string_view how = c.how;
+        if (how == "2" || how == "7" || how == "10") continue;
+#endif
         testing_support::TempDir dir;
         auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
@@ -87,6 +108,9 @@ TEST(Stops, BackTraceNamesRoutinesAndLines)
 // for three routines; each has its line, the innermost first.
 TEST(Stops, BackTraceNamesInlinedRoutines)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer build stops at the zero divisor itself, before the processor's fault reaches the runtime";
+#endif
     auto r = run_program(STOPS_PATH, RunOptions{.input = "18\n"});
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
@@ -116,9 +140,12 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 #ifdef CONRT_UNDER_WINE
     GTEST_SKIP() << "wine itself cannot start under an address-space limit";
 #endif
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit";
+#endif
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
-    EXPECT_TRUE(is_report(report_of(r.output), 203)) << r.output;
+    EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
 }
 
 TEST(Stops, HaltWritesNoReport)
