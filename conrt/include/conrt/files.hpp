@@ -1,8 +1,7 @@
 // Named files: files of fixed-size records and text files read number by
 // number. Every file is opened for exclusive use, and every operation ends
 // with the input/output check, so a failure stops the program with its
-// run-time error (2 file not found, 3 path not found, 5 access denied or in
-// use, 100 read past the end, 101 disk full, 102 never assigned, 103 not open).
+// run-time error, the failure code (errors.hpp).
 #pragma once
 
 #include <cstddef>
