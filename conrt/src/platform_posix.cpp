@@ -160,6 +160,8 @@ std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& fa
         ssize_t got = system_calls.read(fd, data, n);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+        // Some systems report a broken pipe on reading as EPIPE; it is the
+        // end of input, as the writing end's going away is.
         if (errno == EPIPE) return 0;
         failure = failure_code_of(errno);
         return 0;

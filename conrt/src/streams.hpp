@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <type_traits>
 
+#include <conrt/detail/text_stream.hpp>
 #include <conrt/errors.hpp>
 #include <conrt/text_io.hpp>
 
 namespace conrt {
+
+using detail::TextStream;
 
 extern TextStream output_stream;
 extern TextStream input_stream;

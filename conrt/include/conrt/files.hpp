@@ -10,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <conrt/text_io.hpp>
+#include <conrt/detail/text_stream.hpp>
 #include <conrt/types.hpp>
 
 namespace conrt {
@@ -28,7 +28,7 @@ struct RecordFile {
 
 struct TextFile {
     std::string name;
-    TextStream stream{.state = FileState::not_assigned};
+    detail::TextStream stream{.state = FileState::not_assigned};
 };
 
 void assign(RecordFile& f, std::string_view name);
