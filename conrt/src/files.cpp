@@ -54,20 +54,6 @@ void close_file(FileState& state, std::intptr_t handle)
 
 }  // namespace
 
-bool usable(FileState s, Access access)
-{
-    if (!is_open(s)) {
-        failure_code = file_not_open;
-    } else if (access == Access::reading && s == FileState::output) {
-        failure_code = file_not_open_for_input;
-    } else if (access == Access::writing && s == FileState::input) {
-        failure_code = file_not_open_for_output;
-    } else {
-        return true;
-    }
-    return false;
-}
-
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
 {
     operation(__builtin_return_address(0), [&] { set_name(f.name, f.state, name); });

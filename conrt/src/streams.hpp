@@ -56,8 +56,21 @@ auto operation(const void* return_address, Work work)
 enum class Access { any, reading, writing };
 
 // True when a file or stream in state s may be used for `access`;
-// otherwise sets the failure code and returns false.
-bool usable(FileState s, Access access);
+// otherwise sets the failure code and returns false. Inline, as it is part
+// of every write.
+inline bool usable(FileState s, Access access)
+{
+    if (s != FileState::input && s != FileState::output && s != FileState::input_output) {
+        failure_code = file_not_open;
+    } else if (access == Access::reading && s == FileState::output) {
+        failure_code = file_not_open_for_input;
+    } else if (access == Access::writing && s == FileState::input) {
+        failure_code = file_not_open_for_output;
+    } else {
+        return true;
+    }
+    return false;
+}
 
 // Appends bytes to an output stream, passing the buffer on each time it fills.
 void put_bytes(TextStream& s, const unsigned char* data, std::size_t n);

@@ -41,7 +41,8 @@ void open_output(TextStream& s)
 bool readable(TextStream& s) { return failure_code == 0 && usable(s.state, Access::reading); }
 
 // The work of every write operation; a console shows the bytes at once.
-void write_out(const void* data, std::size_t n)
+// Inlined into each, as the code of each was before it was shared.
+[[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
 {
     if (!usable(output_stream.state, Access::writing)) return;
     put_bytes(output_stream, static_cast<const unsigned char*>(data), n);
