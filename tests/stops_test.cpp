@@ -117,7 +117,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 76 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 98 of tests/stops\\.cpp\r\n"
                      "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }

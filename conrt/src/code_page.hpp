@@ -56,8 +56,6 @@ public:
         }
     }
 
-    bool in_sequence() const { return pending_ > 0; }
-
 private:
     void start(char32_t bits, int following)
     {

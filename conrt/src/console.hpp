@@ -48,7 +48,7 @@ struct KeyEvent {
     // The key's character as a code page 852 byte; 0 when it yields none
     // (cursor keys, function keys, modifier keys).
     unsigned char character = 0;
-    std::uint8_t scan_code = 0;  // the PC keyboard's scan code (Up is 72, F1 is 59)
+    std::uint8_t scan_code = 0;  // the PC keyboard's scan code (ScanCode)
     std::uint16_t key_code = 0;  // the virtual key code
     unsigned modifiers = 0;      // Modifier bits
     // A key of the extended keyboard: the cursor block between the main

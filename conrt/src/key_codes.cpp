@@ -4,6 +4,8 @@
 // scan code changed by the modifiers held (Alt looked at before Ctrl, Ctrl
 // before Shift). A few combinations give an ordinary character instead.
 
+#include <conrt/keys.hpp>
+
 #include "screen_mode.hpp"
 
 namespace conrt {
@@ -13,37 +15,38 @@ namespace {
 constexpr TranslatedKey extended(int code) { return {static_cast<unsigned char>(code), true}; }
 constexpr TranslatedKey ordinary(int code) { return {static_cast<unsigned char>(code), false}; }
 
-bool is_function_key(int scan) { return scan >= 59 && scan <= 68; }  // F1 ... F10
+bool is_function_key(int scan) { return scan >= scan_f1 && scan <= scan_f10; }
 
 TranslatedKey with_alt(int scan)
 {
-    if (scan >= 2 && scan <= 13) return extended(scan + 118);  // top row 1 ... =
+    if (scan >= scan_1 && scan <= scan_equals) return extended(scan + 118);
     if (is_function_key(scan)) return extended(scan + 45);
     switch (scan) {
-    case 28: return extended(166);  // Enter
-    case 53: return extended(164);  // keypad /
-    case 71: case 72: case 73: case 75: case 77:
-    case 79: case 80: case 81: case 82: case 83: return extended(scan + 80);
-    case 87: return extended(139);  // F11
-    case 88: return extended(140);  // F12
+    case scan_enter: return extended(166);
+    case scan_slash: return extended(164);
+    case scan_home: case scan_up: case scan_page_up: case scan_left: case scan_right:
+    case scan_end: case scan_down: case scan_page_down: case scan_insert: case scan_delete:
+        return extended(scan + 80);
+    case scan_f11: return extended(139);
+    case scan_f12: return extended(140);
     default: return extended(scan);
     }
 }
 
 TranslatedKey with_ctrl(int scan)
 {
-    // The keypad and the cursor block, scan codes 71 ... 83.
+    // The keypad and the cursor block, scan_home ... scan_delete.
     static constexpr unsigned char keypad[13] = {119, 141, 132, 142, 115, 143, 116,
                                                  78,  117, 145, 118, 146, 147};
     if (is_function_key(scan)) return extended(scan + 35);
-    if (scan >= 71 && scan <= 83) return extended(keypad[scan - 71]);
+    if (scan >= scan_home && scan <= scan_delete) return extended(keypad[scan - scan_home]);
     switch (scan) {
-    case 15: return extended(148);  // Tab
-    case 28: return ordinary(10);   // Enter
-    case 53: return extended(149);  // keypad /
-    case 55: return extended(150);  // keypad *
-    case 87: return extended(137);
-    case 88: return extended(138);
+    case scan_tab: return extended(148);
+    case scan_enter: return ordinary(10);
+    case scan_slash: return extended(149);
+    case scan_keypad_star: return extended(150);
+    case scan_f11: return extended(137);
+    case scan_f12: return extended(138);
     default: return extended(scan);
     }
 }
@@ -52,9 +55,9 @@ TranslatedKey with_shift(int scan)
 {
     if (is_function_key(scan)) return extended(scan + 25);
     switch (scan) {
-    case 28: return ordinary(13);
-    case 87: return extended(135);
-    case 88: return extended(136);
+    case scan_enter: return ordinary(13);
+    case scan_f11: return extended(135);
+    case scan_f12: return extended(136);
     default: return extended(scan);
     }
 }
@@ -62,9 +65,9 @@ TranslatedKey with_shift(int scan)
 TranslatedKey unmodified(int scan)
 {
     switch (scan) {
-    case 28: return ordinary(13);
-    case 87: return extended(133);
-    case 88: return extended(134);
+    case scan_enter: return ordinary(13);
+    case scan_f11: return extended(133);
+    case scan_f12: return extended(134);
     default: return extended(scan);
     }
 }
@@ -84,7 +87,7 @@ TranslatedKey translate_key(const KeyEvent& e)
     if (e.character == 0 || e.enhanced || (e.modifiers & left_alt) != 0) {
         return extended_key(e.scan_code, e.modifiers);
     }
-    if (e.character == 9 && (e.modifiers & shift) != 0) return extended(15);
+    if (e.character == 9 && (e.modifiers & shift) != 0) return extended(scan_tab);
     return ordinary(e.character);
 }
 

@@ -7,6 +7,7 @@
 // buffer with its CR LF. There is no end of input: Ctrl-Z is ignored like other keys
 // the editor does not know.
 
+#include <conrt/keys.hpp>
 #include <conrt/screen.hpp>
 
 #include "screen_mode.hpp"
@@ -62,19 +63,19 @@ void edit_line(TextStream& s)
         case 26: break;  // Ctrl-Z
         case 0:
             switch (static_cast<unsigned char>(wait_key())) {
-            case 71:  // Home
+            case scan_home:
                 for (; pos > 0; --pos) screen_step_back(s.buffer[pos - 1]);
                 break;
-            case 75:  // Left
+            case scan_left:
                 if (pos > 0) screen_step_back(s.buffer[--pos]);
                 break;
-            case 77:  // Right
+            case scan_right:
                 if (pos < length) echo(s.buffer[pos++]);
                 break;
-            case 79:  // End
+            case scan_end:
                 for (; pos < length; ++pos) echo(s.buffer[pos]);
                 break;
-            case 53:  // the keypad's "/", whose extended code is its scan code
+            case scan_slash:  // the keypad's "/", an extended key
                 type('/');
                 break;
             default: break;

@@ -1,6 +1,7 @@
 // The platform layer: everything the runtime asks of the operating system.
-// Nothing above this layer knows which implementation runs; this machine's
-// is platform_posix.cpp.
+// The build picks one implementation (platform_posix.cpp or
+// platform_windows.cpp); nothing above this layer knows which runs.
+// Failure codes are those of errors.hpp, 0 for none.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,7 @@ bool is_console(Handle h);
 
 // Writes every byte, going on after short writes and waiting while the
 // handle cannot take more. Returns 0, or the failure code of the operating
-// system's refusal (101 when a write is cut short).
+// system's refusal (disk_full when a write is cut short).
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
 
 // Writes code page 852 bytes to a console, as its own characters; of the

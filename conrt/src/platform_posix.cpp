@@ -18,6 +18,8 @@
 #include <cstring>
 #include <vector>
 
+#include <conrt/errors.hpp>
+
 #include "code_page.hpp"
 #include "demangle.hpp"
 #include "platform.hpp"
@@ -41,33 +43,33 @@ namespace {
 // The one place where the operating system's reasons become failure codes.
 struct ErrnoCode {
     int error;
-    std::uint16_t code;
+    IoError code;
 };
 constexpr ErrnoCode failure_codes[] = {
-    {ENOENT, 2},        // file not found (open_file tells a missing path apart: 3)
-    {ENOTDIR, 3},       // a part of the path is no directory
-    {ENAMETOOLONG, 3},
-    {ELOOP, 3},
-    {EMFILE, 4},        // too many open files
-    {ENFILE, 4},
-    {EACCES, 5},        // access denied
-    {EPERM, 5},
-    {EISDIR, 5},
-    {EEXIST, 5},
-    {ENOTEMPTY, 5},
-    {EWOULDBLOCK, 5},   // the file is held by another process (a read or write waits instead)
-    {EBUSY, 5},
-    {ETXTBSY, 5},
-    {EBADF, 6},         // invalid handle
-    {ENOSPC, 101},      // disk full
-    {EDQUOT, 101},
-    {EFBIG, 101},       // the file may grow no further
-    {EROFS, 150},       // write-protected medium
-    {ENXIO, 151},       // device not found
-    {ENODEV, 151},
-    {ENOMEDIUM, 152},   // device not ready
-    {ESPIPE, 156},      // seek error
-    {EIO, 162},         // general failure
+    {ENOENT, file_not_found},  // open_file tells a missing path apart
+    {ENOTDIR, path_not_found},
+    {ENAMETOOLONG, path_not_found},
+    {ELOOP, path_not_found},
+    {EMFILE, too_many_open_files},
+    {ENFILE, too_many_open_files},
+    {EACCES, access_denied},
+    {EPERM, access_denied},
+    {EISDIR, access_denied},
+    {EEXIST, access_denied},
+    {ENOTEMPTY, access_denied},
+    {EWOULDBLOCK, access_denied},  // the file is held by another process (a read or write waits instead)
+    {EBUSY, access_denied},
+    {ETXTBSY, access_denied},
+    {EBADF, invalid_handle},
+    {ENOSPC, disk_full},
+    {EDQUOT, disk_full},
+    {EFBIG, disk_full},  // the file may grow no further
+    {EROFS, write_protected},
+    {ENXIO, unknown_unit},
+    {ENODEV, unknown_unit},
+    {ENOMEDIUM, drive_not_ready},
+    {ESPIPE, seek_error},
+    {EIO, general_failure},
 };
 
 std::uint16_t failure_code_of(int error)
@@ -75,17 +77,17 @@ std::uint16_t failure_code_of(int error)
     for (const ErrnoCode& e : failure_codes) {
         if (e.error == error) return e.code;
     }
-    return 162;
+    return general_failure;
 }
 
 // A missing file and a missing directory on its path both arrive as ENOENT.
 std::uint16_t missing_file_code(const std::string& name)
 {
     std::string::size_type slash = name.rfind('/');
-    if (slash == std::string::npos || slash == 0) return 2;
+    if (slash == std::string::npos || slash == 0) return file_not_found;
     struct stat st;
     std::string dir = name.substr(0, slash);
-    return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
+    return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? file_not_found : path_not_found;
 }
 
 // A standard descriptor the program was started without is held by
@@ -136,7 +138,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
             if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
             return failure_code_of(errno);
         }
-        if (done == 0) return 101;
+        if (done == 0) return disk_full;
         data += done;
         n -= static_cast<std::size_t>(done);
     }
@@ -158,6 +160,8 @@ std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& fa
         ssize_t got = system_calls.read(fd, data, n);
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+        // Some systems report a broken pipe on reading as EPIPE; it is the
+        // end of input, as the writing end's going away is.
         if (errno == EPIPE) return 0;
         failure = failure_code_of(errno);
         return 0;
@@ -228,17 +232,17 @@ std::uint16_t fault_number(int signal, const siginfo_t* info, std::uintptr_t sta
     case SIGFPE:
         switch (info->si_code) {
         case FPE_INTDIV:
-        case FPE_FLTDIV: return 200;
-        case FPE_FLTOVF: return 205;
-        case FPE_FLTINV: return 207;
-        default: return 217;
+        case FPE_FLTDIV: return division_by_zero;
+        case FPE_FLTOVF: return float_overflow;
+        case FPE_FLTINV: return invalid_float_operation;
+        default: return processor_fault;
         }
     case SIGSEGV: {
         auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
         bool near_stack = addr + stack_reach >= stack_pointer && addr <= stack_pointer + stack_reach;
-        return near_stack ? 202 : 216;
+        return near_stack ? stack_overflow : access_violation;
     }
-    default: return 217;
+    default: return processor_fault;
     }
 }
 
@@ -246,7 +250,7 @@ void on_signal(int signal, siginfo_t* info, void* context)
 {
     // A fault while a fault is being reported ends the process at once.
     static volatile sig_atomic_t stopping = 0;
-    if (stopping) _exit(217);
+    if (stopping) _exit(processor_fault);
     stopping = 1;
     const mcontext_t& regs = static_cast<ucontext_t*>(context)->uc_mcontext;
     auto ip = static_cast<std::uintptr_t>(regs.gregs[REG_RIP]);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <conrt/errors.hpp>
+
 #include "code_page.hpp"
 #include "code_places_windows.hpp"
 #include "platform.hpp"
@@ -19,38 +21,38 @@ HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
 // The one place where the operating system's reasons become failure codes.
 struct ErrorCode {
     DWORD error;
-    std::uint16_t code;
+    IoError code;
 };
 constexpr ErrorCode failure_codes[] = {
-    {ERROR_FILE_NOT_FOUND, 2},
-    {ERROR_PATH_NOT_FOUND, 3},
-    {ERROR_INVALID_NAME, 3},
-    {ERROR_BAD_PATHNAME, 3},
-    {ERROR_FILENAME_EXCED_RANGE, 3},
-    {ERROR_INVALID_DRIVE, 3},
-    {ERROR_TOO_MANY_OPEN_FILES, 4},
-    {ERROR_ACCESS_DENIED, 5},
-    {ERROR_SHARING_VIOLATION, 5},  // the file is held by another process
-    {ERROR_LOCK_VIOLATION, 5},
-    {ERROR_FILE_EXISTS, 5},
-    {ERROR_ALREADY_EXISTS, 5},
-    {ERROR_DIR_NOT_EMPTY, 5},
-    {ERROR_INVALID_HANDLE, 6},
-    {ERROR_DISK_FULL, 101},
-    {ERROR_HANDLE_DISK_FULL, 101},
-    {ERROR_WRITE_PROTECT, 150},
-    {ERROR_BAD_UNIT, 151},         // device not found
-    {ERROR_NOT_READY, 152},
-    {ERROR_BAD_COMMAND, 153},
-    {ERROR_CRC, 154},
-    {ERROR_BAD_LENGTH, 155},
-    {ERROR_SEEK, 156},
-    {ERROR_NOT_DOS_DISK, 157},     // disk not accessible
-    {ERROR_SECTOR_NOT_FOUND, 158},
-    {ERROR_OUT_OF_PAPER, 159},
-    {ERROR_WRITE_FAULT, 160},
-    {ERROR_READ_FAULT, 161},
-    {ERROR_GEN_FAILURE, 162},
+    {ERROR_FILE_NOT_FOUND, file_not_found},
+    {ERROR_PATH_NOT_FOUND, path_not_found},
+    {ERROR_INVALID_NAME, path_not_found},
+    {ERROR_BAD_PATHNAME, path_not_found},
+    {ERROR_FILENAME_EXCED_RANGE, path_not_found},
+    {ERROR_INVALID_DRIVE, path_not_found},
+    {ERROR_TOO_MANY_OPEN_FILES, too_many_open_files},
+    {ERROR_ACCESS_DENIED, access_denied},
+    {ERROR_SHARING_VIOLATION, access_denied},  // the file is held by another process
+    {ERROR_LOCK_VIOLATION, access_denied},
+    {ERROR_FILE_EXISTS, access_denied},
+    {ERROR_ALREADY_EXISTS, access_denied},
+    {ERROR_DIR_NOT_EMPTY, access_denied},
+    {ERROR_INVALID_HANDLE, invalid_handle},
+    {ERROR_DISK_FULL, disk_full},
+    {ERROR_HANDLE_DISK_FULL, disk_full},
+    {ERROR_WRITE_PROTECT, write_protected},
+    {ERROR_BAD_UNIT, unknown_unit},
+    {ERROR_NOT_READY, drive_not_ready},
+    {ERROR_BAD_COMMAND, unknown_command},
+    {ERROR_CRC, crc_error},
+    {ERROR_BAD_LENGTH, bad_request_length},
+    {ERROR_SEEK, seek_error},
+    {ERROR_NOT_DOS_DISK, disk_not_accessible},
+    {ERROR_SECTOR_NOT_FOUND, sector_not_found},
+    {ERROR_OUT_OF_PAPER, out_of_paper},
+    {ERROR_WRITE_FAULT, write_fault},
+    {ERROR_READ_FAULT, read_fault},
+    {ERROR_GEN_FAILURE, general_failure},
 };
 
 std::uint16_t failure_code_of(DWORD error)
@@ -58,7 +60,7 @@ std::uint16_t failure_code_of(DWORD error)
     for (const ErrorCode& e : failure_codes) {
         if (e.error == error) return e.code;
     }
-    return 162;
+    return general_failure;
 }
 
 std::uint16_t last_failure() { return failure_code_of(GetLastError()); }
@@ -86,7 +88,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
         DWORD done = 0;
         DWORD ask = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
         if (!WriteFile(handle_of(h), data, ask, &done, nullptr)) return last_failure();
-        if (done == 0) return 101;
+        if (done == 0) return disk_full;
         data += done;
         n -= done;
     }
@@ -104,7 +106,7 @@ std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
     while (left > 0) {
         DWORD done = 0;
         if (!WriteConsoleW(handle_of(h), rest, static_cast<DWORD>(left), &done, nullptr)) return last_failure();
-        if (done == 0) return 101;
+        if (done == 0) return disk_full;
         rest += done;
         left -= done;
     }
@@ -180,28 +182,28 @@ namespace {
 void (*fault_stop)(std::uint16_t, std::uintptr_t);
 
 // The processor faults and their run-time error numbers. Any other exception
-// is left to whoever handles it; one that nobody handles is 217.
+// is left to whoever handles it; one that nobody handles is processor_fault.
 struct FaultNumber {
     DWORD exception;
-    std::uint16_t number;
+    RunError number;
 };
 constexpr FaultNumber fault_numbers[] = {
-    {EXCEPTION_INT_DIVIDE_BY_ZERO, 200},
-    {EXCEPTION_INT_OVERFLOW, 200},  // a quotient too large: the same division fault
-    {EXCEPTION_FLT_DIVIDE_BY_ZERO, 200},
-    {EXCEPTION_FLT_OVERFLOW, 205},
-    {EXCEPTION_FLT_INVALID_OPERATION, 207},
-    {EXCEPTION_STACK_OVERFLOW, 202},
-    {EXCEPTION_ACCESS_VIOLATION, 216},
-    {EXCEPTION_ILLEGAL_INSTRUCTION, 217},
-    {EXCEPTION_PRIV_INSTRUCTION, 217},
-    {EXCEPTION_DATATYPE_MISALIGNMENT, 217},
-    {EXCEPTION_IN_PAGE_ERROR, 217},
-    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, 217},
-    {EXCEPTION_FLT_DENORMAL_OPERAND, 217},
-    {EXCEPTION_FLT_INEXACT_RESULT, 217},
-    {EXCEPTION_FLT_UNDERFLOW, 217},
-    {EXCEPTION_FLT_STACK_CHECK, 217},
+    {EXCEPTION_INT_DIVIDE_BY_ZERO, division_by_zero},
+    {EXCEPTION_INT_OVERFLOW, division_by_zero},  // a quotient too large: the same division fault
+    {EXCEPTION_FLT_DIVIDE_BY_ZERO, division_by_zero},
+    {EXCEPTION_FLT_OVERFLOW, float_overflow},
+    {EXCEPTION_FLT_INVALID_OPERATION, invalid_float_operation},
+    {EXCEPTION_STACK_OVERFLOW, stack_overflow},
+    {EXCEPTION_ACCESS_VIOLATION, access_violation},
+    {EXCEPTION_ILLEGAL_INSTRUCTION, processor_fault},
+    {EXCEPTION_PRIV_INSTRUCTION, processor_fault},
+    {EXCEPTION_DATATYPE_MISALIGNMENT, processor_fault},
+    {EXCEPTION_IN_PAGE_ERROR, processor_fault},
+    {EXCEPTION_ARRAY_BOUNDS_EXCEEDED, processor_fault},
+    {EXCEPTION_FLT_DENORMAL_OPERAND, processor_fault},
+    {EXCEPTION_FLT_INEXACT_RESULT, processor_fault},
+    {EXCEPTION_FLT_UNDERFLOW, processor_fault},
+    {EXCEPTION_FLT_STACK_CHECK, processor_fault},
 };
 
 // SSE faults may arrive as one code for all of them; the status flags of
@@ -211,10 +213,10 @@ constexpr DWORD float_multiple_traps = 0xC00002B5;
 
 std::uint16_t sse_fault_number(DWORD mxcsr)
 {
-    if (mxcsr & 0x01) return 207;  // invalid operation
-    if (mxcsr & 0x04) return 200;  // division by zero
-    if (mxcsr & 0x08) return 205;  // overflow
-    return 217;
+    if (mxcsr & 0x01) return invalid_float_operation;
+    if (mxcsr & 0x04) return division_by_zero;
+    if (mxcsr & 0x08) return float_overflow;
+    return processor_fault;
 }
 
 std::uint16_t fault_number(const EXCEPTION_RECORD& record, const CONTEXT& context)
@@ -242,7 +244,7 @@ void WINAPI write_fault_report(void*)
 LONG stop_at(std::uint16_t number, const CONTEXT& context)
 {
     // A fault while a fault is being reported ends the process at once.
-    if (fault_taken != 0) ExitProcess(217);
+    if (fault_taken != 0) ExitProcess(processor_fault);
     fault_taken = number;
     fault_context = context;
     // The report does no arithmetic that should trap again.
@@ -261,7 +263,7 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* e)
     return stop_at(number, *e->ContextRecord);
 }
 
-LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e) { return stop_at(217, *e->ContextRecord); }
+LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e) { return stop_at(processor_fault, *e->ContextRecord); }
 
 }  // namespace
 

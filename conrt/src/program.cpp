@@ -89,7 +89,7 @@ void write_report()
     if (error_recorded) write_report();
     pass_on_rest(output_stream);
     // Output that could not be written must not end as a success.
-    if (failure_code != 0 && exit_code == 0) exit_code = 101;
+    if (failure_code != 0 && exit_code == 0) exit_code = disk_full;
     pass_on_rest(report_stream);
     if (leave_screen_mode != nullptr) leave_screen_mode();
     platform::exit_process(exit_code);
@@ -128,7 +128,7 @@ void start(Mode mode)
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later
     // stop for exhausted memory or stack could not be reported.
-    if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(203);
+    if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(heap_overflow);
     if (mode == Mode::screen) enter_screen_mode();
 }
 

@@ -5,7 +5,6 @@
 
 #include <conrt/screen.hpp>
 
-#include "platform.hpp"
 #include "program_state.hpp"
 #include "screen_mode.hpp"
 #include "streams.hpp"
@@ -39,9 +38,7 @@ void pass_to_screen(TextStream& s)
 void pass_report(TextStream& s)
 {
     console->flush();
-    std::uint16_t failure = platform::write_console(s.handle, s.buffer, s.end);
-    s.end = 0;
-    if (failure != 0 && failure_code == 0) failure_code = 101;
+    pass_to_console(s);
 }
 
 bool is_lock_or_modifier(std::uint16_t key_code)
@@ -62,16 +59,16 @@ bool is_lock_or_modifier(std::uint16_t key_code)
 int keypad_digit(std::uint8_t scan_code)
 {
     switch (scan_code) {
-    case 71: return 7;
-    case 72: return 8;
-    case 73: return 9;
-    case 75: return 4;
-    case 76: return 5;
-    case 77: return 6;
-    case 79: return 1;
-    case 80: return 2;
-    case 81: return 3;
-    case 82: return 0;
+    case scan_home: return 7;
+    case scan_up: return 8;
+    case scan_page_up: return 9;
+    case scan_left: return 4;
+    case scan_keypad_5: return 5;
+    case scan_right: return 6;
+    case scan_end: return 1;
+    case scan_down: return 2;
+    case scan_page_down: return 3;
+    case scan_insert: return 0;
     default: return -1;
     }
 }

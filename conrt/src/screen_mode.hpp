@@ -4,11 +4,13 @@
 
 #include <cstddef>
 
-#include <conrt/text_io.hpp>
+#include <conrt/detail/text_stream.hpp>
 
 #include "console.hpp"
 
 namespace conrt {
+
+using detail::TextStream;
 
 // Rebinds the output and input streams to the console window and its line
 // editor, and clears the key state. The start-up of screen mode; the tests

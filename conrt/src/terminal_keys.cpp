@@ -17,6 +17,8 @@
 
 #include "terminal_keys.hpp"
 
+#include <conrt/keys.hpp>
+
 #include "code_page.hpp"
 
 namespace conrt {
@@ -31,22 +33,49 @@ struct NamedKey {
     bool enhanced;
 };
 
-constexpr NamedKey up{72, 0x26, true};
-constexpr NamedKey down{80, 0x28, true};
-constexpr NamedKey right{77, 0x27, true};
-constexpr NamedKey left{75, 0x25, true};
-constexpr NamedKey home{71, 0x24, true};
-constexpr NamedKey end{79, 0x23, true};
-constexpr NamedKey insert{82, 0x2D, true};
-constexpr NamedKey del{83, 0x2E, true};
-constexpr NamedKey page_up{73, 0x21, true};
-constexpr NamedKey page_down{81, 0x22, true};
-constexpr NamedKey keypad_5{76, 0x0C, false};
+constexpr NamedKey up{scan_up, 0x26, true};
+constexpr NamedKey down{scan_down, 0x28, true};
+constexpr NamedKey right{scan_right, 0x27, true};
+constexpr NamedKey left{scan_left, 0x25, true};
+constexpr NamedKey home{scan_home, 0x24, true};
+constexpr NamedKey end{scan_end, 0x23, true};
+constexpr NamedKey insert{scan_insert, 0x2D, true};
+constexpr NamedKey del{scan_delete, 0x2E, true};
+constexpr NamedKey page_up{scan_page_up, 0x21, true};
+constexpr NamedKey page_down{scan_page_down, 0x22, true};
+constexpr NamedKey keypad_5{scan_keypad_5, 0x0C, false};
 
 // F1 ... F12.
 constexpr NamedKey function_key(int k)
 {
-    return {static_cast<std::uint8_t>(k <= 10 ? 58 + k : 76 + k), static_cast<std::uint16_t>(0x6F + k), false};
+    return {static_cast<std::uint8_t>(k <= 10 ? scan_f1 - 1 + k : scan_f11 - 11 + k),
+            static_cast<std::uint16_t>(0x6F + k), false};
+}
+
+// The keys of the final letters that CSI and SS3 sequences share.
+struct FinalKey {
+    unsigned char final_byte;
+    NamedKey key;
+};
+constexpr FinalKey final_keys[] = {
+    {'A', up},
+    {'B', down},
+    {'C', right},
+    {'D', left},
+    {'H', home},
+    {'F', end},
+    {'P', function_key(1)},
+    {'Q', function_key(2)},
+    {'R', function_key(3)},
+    {'S', function_key(4)},
+};
+
+const NamedKey* final_key(unsigned char final_byte)
+{
+    for (const FinalKey& f : final_keys) {
+        if (f.final_byte == final_byte) return &f.key;
+    }
+    return nullptr;
 }
 
 KeyEvent named(const NamedKey& k, unsigned modifiers)
@@ -67,10 +96,10 @@ struct KeyRow {
     const char* shifted;
 };
 constexpr KeyRow key_rows[] = {
-    {2, "1234567890-=", "!@#$%^&*()_+"},
-    {16, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {30, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {43, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {scan_1, "1234567890-=", "!@#$%^&*()_+"},
+    {scan_q, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {scan_a, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {scan_backslash, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
 };
 
 // The key event of a character byte below 128, as typed on its own.
@@ -83,24 +112,24 @@ KeyEvent ascii_key(unsigned char c)
     e.character = c;
     switch (c) {
     case 9:
-        e.scan_code = 15;
+        e.scan_code = scan_tab;
         e.key_code = 0x09;
         return e;
     case 13:
-        e.scan_code = 28;
+        e.scan_code = scan_enter;
         e.key_code = 0x0D;
         return e;
     case esc:
-        e.scan_code = 1;
+        e.scan_code = scan_esc;
         e.key_code = 0x1B;
         return e;
     case ' ':
-        e.scan_code = 57;
+        e.scan_code = scan_space;
         e.key_code = ' ';
         return e;
     case 127:  // Backspace
         e.character = 8;
-        e.scan_code = 14;
+        e.scan_code = scan_backspace;
         e.key_code = 0x08;
         return e;
     default: break;
@@ -223,16 +252,9 @@ DecodedKey decode_csi(const unsigned char* bytes, std::size_t n, bool more_may_f
     int count = last + 1;
 
     unsigned mods = count >= 2 ? modifiers_of(params[1]) : 0;
+    if (const NamedKey* k = final_key(final_byte)) return key(length, named(*k, mods));
     switch (final_byte) {
-    case 'A': return key(length, named(up, mods));
-    case 'B': return key(length, named(down, mods));
-    case 'C': return key(length, named(right, mods));
-    case 'D': return key(length, named(left, mods));
     case 'E': return key(length, named(keypad_5, mods));
-    case 'H': return key(length, named(home, mods));
-    case 'F': return key(length, named(end, mods));
-    case 'P': case 'Q': case 'R': case 'S':
-        return key(length, named(function_key(final_byte - 'P' + 1), mods));
     case 'Z': {
         KeyEvent e = ascii_key(9);
         e.modifiers = shift | mods;
@@ -245,7 +267,9 @@ DecodedKey decode_csi(const unsigned char* bytes, std::size_t n, bool more_may_f
 }
 
 // The keypad in application mode: SS3 p ... y are the digits 0 ... 9.
-constexpr std::uint8_t keypad_digit_scan_codes[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
+constexpr std::uint8_t keypad_digit_scan_codes[10] = {scan_insert, scan_end,      scan_down,  scan_page_down,
+                                                       scan_left,   scan_keypad_5, scan_right, scan_home,
+                                                       scan_up,     scan_page_up};
 
 KeyEvent keypad_key(std::uint8_t scan_code, unsigned char character, bool enhanced)
 {
@@ -261,20 +285,14 @@ DecodedKey decode_ss3(const unsigned char* bytes, std::size_t n, bool more_may_f
 {
     if (n < 3) return more_may_follow ? no_key(0) : key(1, ascii_key(esc));
     unsigned char b = bytes[2];
+    if (const NamedKey* k = final_key(b)) return key(3, named(*k, 0));
     switch (b) {
-    case 'A': return key(3, named(up, 0));
-    case 'B': return key(3, named(down, 0));
-    case 'C': return key(3, named(right, 0));
-    case 'D': return key(3, named(left, 0));
-    case 'H': return key(3, named(home, 0));
-    case 'F': return key(3, named(end, 0));
-    case 'P': case 'Q': case 'R': case 'S': return key(3, named(function_key(b - 'P' + 1), 0));
-    case 'M': return key(3, keypad_key(28, 13, true));
-    case 'j': return key(3, keypad_key(55, '*', false));
-    case 'k': return key(3, keypad_key(78, '+', false));
-    case 'm': return key(3, keypad_key(74, '-', false));
-    case 'n': return key(3, keypad_key(83, '.', false));
-    case 'o': return key(3, keypad_key(53, '/', true));
+    case 'M': return key(3, keypad_key(scan_enter, 13, true));
+    case 'j': return key(3, keypad_key(scan_keypad_star, '*', false));
+    case 'k': return key(3, keypad_key(scan_keypad_plus, '+', false));
+    case 'm': return key(3, keypad_key(scan_keypad_minus, '-', false));
+    case 'n': return key(3, keypad_key(scan_delete, '.', false));
+    case 'o': return key(3, keypad_key(scan_slash, '/', true));
     default:
         if (b >= 'p' && b <= 'y') {
             return key(3, keypad_key(keypad_digit_scan_codes[b - 'p'], static_cast<unsigned char>('0' + b - 'p'), false));

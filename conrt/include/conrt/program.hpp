@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <conrt/errors.hpp>
+
 namespace conrt {
 
 enum class Mode {
@@ -18,8 +20,8 @@ void start(Mode mode);
 // The end of the main block: passes on all buffered output, exit code 0.
 [[noreturn]] void end_program();
 
-// Stops the program with run-time error n (1 ... 65535): the report, then
-// the buffered output, then exit code n.
+// Stops the program with run-time error n (1 ... 65535, errors.hpp names
+// the runtime's own): the report, then the buffered output, then exit code n.
 [[noreturn]] void run_error(std::uint16_t n);
 
 // Stops the program without a report, with exit code n.

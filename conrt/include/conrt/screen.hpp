@@ -4,6 +4,8 @@
 // either stream.
 #pragma once
 
+#include <conrt/keys.hpp>
+
 namespace conrt {
 
 // Blanks the console window and puts the cursor at its top left.
@@ -11,7 +13,8 @@ void clear_screen();
 
 // Waits for one key press, without echo, and returns its character. A key
 // without a character (a cursor or function key, or one pressed with the
-// left Alt key) gives 0 first and its extended code at the next call.
+// left Alt key) gives 0 first and its extended code at the next call; a
+// key pressed alone gives its scan code (keys.hpp).
 char wait_key();
 
 }  // namespace conrt
