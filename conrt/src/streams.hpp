@@ -60,16 +60,23 @@ enum class Access { any, reading, writing };
 // of every write.
 inline bool usable(FileState s, Access access)
 {
-    if (s != FileState::input && s != FileState::output && s != FileState::input_output) {
-        failure_code = file_not_open;
-    } else if (access == Access::reading && s == FileState::output) {
+    // The state an operation mostly finds, in one comparison: every write of
+    // a program goes to the output stream, open for output.
+    if (s == (access == Access::reading ? FileState::input : FileState::output)) return true;
+    switch (s) {
+    case FileState::output:
+        if (access != Access::reading) return true;
         failure_code = file_not_open_for_input;
-    } else if (access == Access::writing && s == FileState::input) {
+        return false;
+    case FileState::input:
+        if (access != Access::writing) return true;
         failure_code = file_not_open_for_output;
-    } else {
-        return true;
+        return false;
+    case FileState::input_output: return true;
+    default:
+        failure_code = file_not_open;
+        return false;
     }
-    return false;
 }
 
 // Appends bytes to an output stream, passing the buffer on each time it fills.
