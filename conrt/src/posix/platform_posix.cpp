@@ -1,4 +1,4 @@
-// The platform layer on a POSIX system with a terminal for its console.
+// The platform layer on a POSIX system.
 
 #include <backtrace.h>
 #include <errno.h>
@@ -23,7 +23,7 @@
 #include "code_page.hpp"
 #include "demangle.hpp"
 #include "platform.hpp"
-#include "system_calls_posix.hpp"
+#include "posix/system_calls_posix.hpp"
 
 namespace conrt::platform {
 
@@ -127,7 +127,7 @@ void hold_standard_handles()
 Handle standard_input() { return input_handle; }
 Handle standard_output() { return output_handle; }
 
-bool is_console(Handle h) { return isatty(static_cast<int>(h)) == 1; }
+bool is_terminal(Handle h) { return isatty(static_cast<int>(h)) == 1; }
 
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 {
@@ -145,7 +145,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
     return 0;
 }
 
-std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
+std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n)
 {
     std::string text;
     text.reserve(n * 3);
@@ -168,7 +168,7 @@ std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& fa
     }
 }
 
-std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+std::size_t read_terminal(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
 {
     // Every character becomes one byte, so n raw bytes never give more than
     // n bytes; a character split between two reads is finished by the next.
