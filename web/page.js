@@ -132,7 +132,7 @@ function start() {
       return at < typed.length ? typed[at++] : null;
     };
     module.stdout = (b) => {
-      const t = String.fromCodePoint(module._conrt_web_character(b));
+      const t = String.fromCodePoint(module._conrt_web_character(b & 0xFF));
       current.output += t;
       terminal.write(t);
     };

@@ -76,7 +76,7 @@ mergeInto(LibraryManager.library, {
         return ConrtTerminal.take(buffer, offset, length);
       },
       write: function(stream, buffer, offset, length) {
-        ConrtTerminal.page.write(buffer.slice(offset, offset + length));
+        ConrtTerminal.page.write(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
         return length;
       },
     },
@@ -197,9 +197,10 @@ mergeInto(LibraryManager.library, {
     // a trap.
     sleep: function(timeout, result) {
       return Asyncify.handleSleep(function(wakeUp) {
+        var suspended = false;
         ConrtTerminal.whenReady(timeout, function() {
           var value = result();
-          if (Asyncify.state === Asyncify.State.Normal) {
+          if (!suspended) {
             wakeUp(value);
             return;
           }
@@ -209,6 +210,7 @@ mergeInto(LibraryManager.library, {
             if (!(e instanceof ExitStatus)) ConrtFault.stop(e);
           }
         });
+        suspended = true;
       });
     },
   },
@@ -311,7 +313,7 @@ mergeInto(LibraryManager.library, {
     // name from the module's name section and the code offset in it.
     callsOf: function(stack) {
       var calls = [];
-      var frame = /^\s*at (?:(.*) \()?wasm:\/\/wasm\/[^:]*:wasm-function\[\d+\]:0x([0-9a-f]+)\)?$/;
+      var frame = /^\s*at (?:(.*) \()?\S*:wasm-function\[\d+\]:0x([0-9a-f]+)\)?$/;
       (stack || '').split('\n').forEach(function(text) {
         var m = frame.exec(text);
         if (!m) return;
