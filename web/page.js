@@ -83,6 +83,7 @@ document.getElementById('save-topo').onclick = () => {
 function finish(current, code) {
   if (current.ended) return;
   current.ended = true;
+  current.endedAt = performance.now();
   const done = () => {
     let transcript;
     if (input !== null) {
@@ -113,7 +114,7 @@ function start() {
   document.getElementById('exit-code').textContent = '';
   document.getElementById('transcript').textContent = '';
   document.getElementById('state').textContent = 'running';
-  const current = {output: '', ended: false};
+  const current = {output: '', ended: false, startedAt: performance.now()};
   const module = {
     preRun: [(m) => {
       m.FS.mkdir(workDirectory);
@@ -131,10 +132,16 @@ function start() {
       if (typed === null) typed = [...input].map((c) => module._conrt_web_code(c.codePointAt(0)));
       return at < typed.length ? typed[at++] : null;
     };
+    // The bytes arrive one by one; the terminal takes them in batches.
+    let shown = 0;
     module.stdout = (b) => {
-      const t = String.fromCodePoint(module._conrt_web_character(b & 0xFF));
-      current.output += t;
-      terminal.write(t);
+      current.output += String.fromCodePoint(module._conrt_web_character(b & 0xFF));
+      if (shown === current.output.length - 1) {
+        queueMicrotask(() => {
+          terminal.write(current.output.slice(shown));
+          shown = current.output.length;
+        });
+      }
     };
   } else {
     module.conrtTerminal = {
