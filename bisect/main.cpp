@@ -14,7 +14,7 @@ int main()
     INICIAL(A);
     A.VYPIS();
     for (;;) {
-        write_text("zadej \x9F\xA1slo: (0 nebo z\xA0porn\x82 \x9F\xA1slo = konec) ");  // "zadej číslo: ..."
+        write_text("zadej číslo: (0 nebo záporné číslo = konec) "_cp852);
         B = read_int();
         skip_line();
         if (B <= 0) break;

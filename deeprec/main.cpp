@@ -9,7 +9,7 @@ LONGINT J;
 int main()
 {
     start(Mode::plain);
-    write_text("V\xECpo\x9F" "et Ackermannovy funkce A(3, 3) tabelac\xA1");  // "Výpočet ... tabelací"
+    write_text("Výpočet Ackermannovy funkce A(3, 3) tabelací"_cp852);
     write_newline();
     I = 3;
     J = 3;

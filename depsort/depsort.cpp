@@ -124,7 +124,7 @@ int main()
         }
     }
     if (Z != 0) {
-        write_text("Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na");  // "Tato množina není částečně uspořádána"
+        write_text("Tato množina není částečně uspořádána"_cp852);
         write_newline();
     }
     end_program();

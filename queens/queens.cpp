@@ -69,23 +69,23 @@ int main()
     start(Mode::screen);
     for (;;) {
         clear_screen();
-        write_text("po\x9F" "et dam (\x9F\xA1slo <=0 znamen\xA0 konec): ");
+        write_text("počet dam (číslo <=0 znamená konec): "_cp852);
         N = read_int();
         skip_line();
         if (N <= 0) break;
         if (N <= MAXDAM) {
             POCRE = 0;
             VYRES(1);
-            write_text("\xA3loha m\xA0 ");
+            write_text("úloha má "_cp852);
             write_int(POCRE);
-            write_text(" \xFD" "e\xE7" "en\xA1");
+            write_text(" řešení"_cp852);
             write_newline();
         } else {
-            write_text("po\x9F" "et dam nesm\xA1 p\xFD" "es\xA0hnout ");
+            write_text("počet dam nesmí přesáhnout "_cp852);
             write_int(MAXDAM);
             write_newline();
         }
-        write_text("stiskni kl\xA0vesu...");
+        write_text("stiskni klávesu..."_cp852);
         write_newline();
         wait_key();
     }

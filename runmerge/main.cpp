@@ -13,11 +13,11 @@ int main()
     clear_screen();
     C.ASSIGN(JMENO);
     VYTVORSOUBOR(C, 21);
-    write_text("soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8n\xA1m:");  // "soubor data.dta před tříděním:"
+    write_text("soubor data.dta před tříděním:"_cp852);
     write_newline();
     C.VYPIS();
     RUNMERGE();
-    write_text("soubor data.dta po set\xFD\xA1" "d\xD8n\xA1:");  // "soubor data.dta po setřídění:"
+    write_text("soubor data.dta po setřídění:"_cp852);
     write_newline();
     C.VYPIS();
     write_newline();

@@ -11,7 +11,7 @@ int main()
     start(Mode::plain);
     II = 5;
     FF(II, JJ);
-    write_text("Faktori\xA0l ");  // "Faktoriál "
+    write_text("Faktoriál "_cp852);
     write_int(II);
     write_text(" je ");
     write_int(JJ);

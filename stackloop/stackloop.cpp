@@ -17,7 +17,7 @@ void ZAS::VYTVOR() { SP = 0; }
 
 LONGINT ZAS::VYJMI()
 {
-    if (SP == 0) CHYBA("pr\xA0zdn\xEC z\xA0sobn\xA1k");  // "prázdný zásobník"
+    if (SP == 0) CHYBA("prázdný zásobník"_cp852);
     LONGINT top = POLE[SP - 1];
     SP = SP - 1;
     return top;
@@ -26,7 +26,7 @@ LONGINT ZAS::VYJMI()
 void ZAS::VLOZ(LONGINT I)
 {
     SP = SP + 1;
-    if (SP > HLZAS) CHYBA("p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku");  // "přeplnění zásobníku"
+    if (SP > HLZAS) CHYBA("přeplnění zásobníku"_cp852);
     POLE[SP - 1] = I;
 }
 

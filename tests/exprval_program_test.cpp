@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,6 +110,17 @@ TEST(ExprvalDialogue, WholeTranscript)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// A standard input left non-blocking, its lines arriving a few bytes at a
+// time: the program waits for each line as on a blocking pipe.
+TEST(ExprvalDialogue, NonBlockingInputFedSlowly)
+{
+    const std::string input = "1+2*3\r\n(5-3)*2\r\n{[-7/2]}\r\n123456789*9\r\n\r\n";
+    auto blocking = run_program(EXPRVAL_PATH, RunOptions{.input = input});
+    auto r = run_program(EXPRVAL_PATH, RunOptions{.input = input, .slow_non_blocking = true});
+    EXPECT_EQ(r.output, blocking.output);
+    EXPECT_EQ(r.exit_code, 0);
+}
+
 // The end of the input ends the dialogue as an empty line does, and a line
 // may end in CR LF, LF or CR alone.
 TEST(ExprvalDialogue, EndOfInputAndLineEnds)
@@ -194,6 +206,20 @@ TEST(ExprvalDialogue, DivisionByZeroStopsAfterTheEcho)
         std::string report = report_around(r.output, banner + prompt + "1+1 = 2\r\n" + prompt + line + " = ");
         EXPECT_TRUE(is_report(report, 200)) << r.output;
     }
+}
+
+// PROVED, where the division stops, is compiled into VYCISLI: the report
+// still names both, each with its own line, at the one address of their code.
+TEST(ExprvalDialogue, DivisionByZeroReportNamesEveryRoutineOfTheChain)
+{
+    auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "7/0\r\n"});
+    std::string report = report_around(r.output, banner + prompt + "7/0 = ");
+    const std::string address = "\\$[0-9A-F]{16}";
+    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+                     "  \\1  exprval::PROVED\\(int, int, unsigned char\\),  line 294 of exprval/exprval\\.cpp\r\n"
+                     "  \\1  exprval::VYCISLI\\(exprval::TSEZNAM\\*\\),  line 312 of exprval/exprval\\.cpp\r\n"
+                     "  " + address + "  main,  line 46 of exprval/main\\.cpp\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
 
 // Far more than 255 characters of the expression, and far more that are

@@ -69,6 +69,17 @@ std::string bisect_transcript(std::initializer_list<const char*> answers)
     return t + bisect_prompt;
 }
 
+// An output pipe left non-blocking and read slowly is full again and again;
+// the program waits for room and loses no byte.
+TEST(Deeprec, NonBlockingOutputReadSlowly)
+{
+    auto blocking = run_program(DEEPREC_PATH);
+    auto r = run_program(DEEPREC_PATH, RunOptions{.slow_non_blocking = true});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output.size(), blocking.output.size());
+    EXPECT_TRUE(r.output == blocking.output);
+}
+
 TEST(Bisect, Dialogue)
 {
     struct Case {
@@ -100,6 +111,36 @@ TEST(Bisect, WordInsteadOfANumberStopsWith106)
     std::string before = bisect_array + bisect_prompt + "3\r\n" + bisect_prompt;
     ASSERT_EQ(r.output.substr(0, before.size()), before);
     EXPECT_EQ(r.output.substr(before.size(), 21), "Runtime error 106 at ");
+}
+
+// A program started without a standard descriptor finds it as closed as it
+// was: writing a closed output stops with 101, reading a closed input with
+// 6, and a program that reads nothing runs to its end without input.
+TEST(Programs, StartedWithoutStandardDescriptors)
+{
+    struct Case {
+        const char* program;
+        std::vector<int> closed;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {POWSER_PATH, {1}, 101},     {STACKLOOP_PATH, {1}, 101}, {DEEPREC_PATH, {1}, 101},
+        {BISECT_PATH, {1}, 101},     {QUEENS_PATH, {1}, 101},    {EXPRVAL_PATH, {1}, 101},
+        {POWSER_PATH, {0}, 0},       {DEEPREC_PATH, {0}, 0},     {BISECT_PATH, {0}, 6},
+        {QUEENS_PATH, {0}, 6},       {EXPRVAL_PATH, {0}, 6},     {BISECT_PATH, {0, 1}, 6},
+        {EXPRVAL_PATH, {0, 1}, 101}, {STACKLOOP_PATH, {2}, 0},   {DEEPREC_PATH, {0, 1, 2}, 101},
+    };
+    for (const Case& c : cases) {
+#ifdef CONRT_UNDER_WINE
+        // wine, itself a program of this system, hands a Windows program
+        // started without its input a handle whose reads fail with an error
+        // of no failure code of its own (162).
+        if (c.closed != std::vector<int>{1}) continue;
+#endif
+        SCOPED_TRACE(testing::PrintToString(c.closed) + " " + c.program);
+        auto r = run_program(c.program, RunOptions{.closed_descriptors = c.closed});
+        EXPECT_EQ(r.exit_code, c.exit_code);
+    }
 }
 
 TEST(Programs, OutputThatCannotBeWrittenStopsWith101)

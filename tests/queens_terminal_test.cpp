@@ -168,9 +168,13 @@ TEST_F(Terminal, EscEmptiesTheLine)
     EXPECT_EQ(exit_code(), 0);
 }
 
+// The typed line is ended, so whatever the shell writes next starts on a
+// row of its own.
 TEST_F(Terminal, CtrlCEndsTheProgram)
 {
-    keys({"1", "2", "C-c"});
+    keys({"1", "2"});
+    wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
+    keys({"C-c"});
 #ifdef CONRT_UNDER_WINE
     // A Windows program ends on Ctrl-C with STATUS_CONTROL_C_EXIT, of which
     // wine passes on the low byte.
@@ -179,6 +183,8 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     EXPECT_EQ(exit_code(), 128 + SIGINT);
 #endif
     expect_terminal_restored();
+    EXPECT_EQ(row(0), prompt + "12");
+    EXPECT_EQ(cursor(), "0,1\n");
 }
 
 TEST_F(Terminal, ATerminationSignalEndsTheProgram)

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace testing_support {
 
@@ -21,6 +24,15 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     int in_pipe[2];
     int out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+    if (options.slow_non_blocking) {
+        // The program's ends; the smallest pipe fills after a page.
+        fcntl(out_pipe[1], F_SETPIPE_SZ, 4096);
+        if (fcntl(in_pipe[0], F_SETFL, O_NONBLOCK) != 0 || fcntl(out_pipe[1], F_SETFL, O_NONBLOCK) != 0) {
+            throw std::runtime_error("O_NONBLOCK");
+        }
+    }
+    constexpr std::size_t slow_piece = 5;
+    constexpr auto slow_pause = std::chrono::milliseconds(2);
 
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
@@ -38,6 +50,7 @@ RunResult run_program(const std::string& path, const RunOptions& options)
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
+        for (int fd : options.closed_descriptors) close(fd);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         for (const Limit& l : options.limits) {
             rlimit r{l.value, l.value};
@@ -58,7 +71,12 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     signal(SIGPIPE, SIG_IGN);
     std::size_t sent = 0;
     while (sent < options.input.size()) {
-        ssize_t n = write(in_pipe[1], options.input.data() + sent, options.input.size() - sent);
+        std::size_t piece = options.input.size() - sent;
+        if (options.slow_non_blocking) {
+            piece = std::min(piece, slow_piece);
+            std::this_thread::sleep_for(slow_pause);
+        }
+        ssize_t n = write(in_pipe[1], options.input.data() + sent, piece);
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
@@ -67,7 +85,12 @@ RunResult run_program(const std::string& path, const RunOptions& options)
     RunResult result;
     char buf[65536];
     for (;;) {
-        ssize_t n = read(out_pipe[0], buf, sizeof buf);
+        std::size_t piece = sizeof buf;
+        if (options.slow_non_blocking) {
+            piece = 64 * slow_piece;
+            std::this_thread::sleep_for(slow_pause);
+        }
+        ssize_t n = read(out_pipe[0], buf, piece);
         if (n <= 0) break;
         result.output.append(buf, static_cast<std::size_t>(n));
     }

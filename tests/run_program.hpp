@@ -25,6 +25,11 @@ struct RunOptions {
     std::vector<Limit> limits = {};
     std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
     std::string held_file = {};                   // opened and locked by the test for the run, as another process would
+    std::vector<int> closed_descriptors = {};     // standard descriptors the program starts without
+    // Both pipes non-blocking, as a parent may leave them; the input is fed
+    // and the output read a few bytes at a time with pauses between, so that
+    // the program finds its input empty and its output full.
+    bool slow_non_blocking = false;
 };
 
 struct RunResult {

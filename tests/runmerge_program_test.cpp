@@ -59,6 +59,29 @@ TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
     }
 }
 
+// Started without its standard output, runmerge stops at its first write
+// as every program does, and no record file takes the output's place:
+// data.dta holds its keys only. Without its input it runs as usual.
+TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
+{
+    const Keys sorted{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96};
+    for (const auto& [closed, exit_code] : {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
+                                            std::pair{std::vector<int>{0}, 0}}) {
+#ifdef CONRT_UNDER_WINE
+        // wine itself, started without all three, runs the Windows program
+        // differently from one run to the next.
+        if (closed.size() == 3) continue;
+#endif
+        SCOPED_TRACE(testing::PrintToString(closed));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        RunResult r = run_program(RUNMERGE_PATH, {.directory = dir, .closed_descriptors = closed});
+        EXPECT_EQ(r.exit_code, exit_code);
+        EXPECT_EQ(keys_of(dir + "/data.dta"), sorted);
+        EXPECT_EQ(std::filesystem::file_size(dir + "/data.dta"), 84u);
+    }
+}
+
 // Another process holding data.dta open keeps runmerge from opening it, and
 // the file is not emptied under that process.
 TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)

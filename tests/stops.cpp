@@ -22,6 +22,16 @@ LONGINT ENDLESS(LONGINT depth)
     return forever ? ENDLESS(depth + 1) + frame[0] : 0;
 }
 
+// Always inlined, so that a stop in REMAINDER lies in the code of STOP, as
+// REMAINDER's and HALVE's lines in the back-trace show. A remainder, not a
+// quotient, so that the compiler cannot share the division of case 2.
+[[gnu::always_inline]] inline void REMAINDER(LONGINT of) { write_int(1000 % of); }
+
+[[gnu::always_inline]] inline void HALVE(LONGINT of)
+{
+    REMAINDER(of / 2);
+}
+
 void STOP(LONGINT how)
 {
     switch (how) {
@@ -63,6 +73,7 @@ void STOP(LONGINT how)
         for (int i = 0; i < 1000; ++i) write_text("0123456789");
         run_error(200);
     case 16: __builtin_trap();
+    case 18: HALVE(zero); break;
     case 15:
         write_text("x = ");
         run_error(200);

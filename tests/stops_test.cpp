@@ -33,6 +33,17 @@ std::string report_of(const std::string& output)
     return at == std::string::npos ? "" : output.substr(at);
 }
 
+// The report of a run whose only output before it is "stop: ". On a pipe
+// each stream passes on full 256-byte buffers only, so a longer report
+// passes on its first buffers before that output; "" when there is none.
+std::string report_after_prompt(const std::string& output)
+{
+    for (std::size_t at = 0; at < output.size(); at += 256) {
+        if (output.compare(at, 6, "stop: ") == 0) return output.substr(0, at) + output.substr(at + 6);
+    }
+    return "";
+}
+
 struct StopCase {
     const char* how;
     int exit_code;
@@ -57,8 +68,7 @@ TEST(Stops, ReportAndExitCode)
         testing_support::TempDir dir;
         auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
-        ASSERT_EQ(r.output.substr(0, 6), "stop: ") << c.how;
-        EXPECT_TRUE(is_report(r.output.substr(6), c.exit_code)) << c.how << ":\n" << r.output;
+        EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output;
     }
 }
 
@@ -71,6 +81,21 @@ TEST(Stops, BackTraceNamesRoutinesAndLines)
                      "  \\1  STOP\\(int\\),  line [0-9]+ of tests/stops\\.cpp\r\n"
                      "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
+}
+
+// HALVE and REMAINDER are compiled into STOP, so one code address stands
+// for three routines; each has its line, the innermost first.
+TEST(Stops, BackTraceNamesInlinedRoutines)
+{
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "18\n"});
+    EXPECT_EQ(r.exit_code, 200);
+    std::string report = report_after_prompt(r.output);
+    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 76 of tests/stops\\.cpp\r\n"
+                     "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
+    EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
 
 TEST(Stops, StackOverflowIsReportedWithItsCallers)

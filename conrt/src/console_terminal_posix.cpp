@@ -258,15 +258,10 @@ private:
 
     bool read_input()
     {
-        for (;;) {
-            ssize_t got = ::read(STDIN_FILENO, input_ + pending_, sizeof input_ - pending_);
-            if (got > 0) {
-                pending_ += static_cast<std::size_t>(got);
-                return true;
-            }
-            if (got < 0 && errno == EINTR) continue;
-            return false;
-        }
+        std::uint16_t failure = 0;
+        std::size_t got = platform::read(STDIN_FILENO, input_ + pending_, sizeof input_ - pending_, failure);
+        pending_ += got;
+        return got > 0;
     }
 
     KeyEvent next_key_down()

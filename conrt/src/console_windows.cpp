@@ -29,10 +29,14 @@ COORD coord_of(Position p) { return COORD{static_cast<SHORT>(p.column - 1), stat
 void restore_input_mode() { SetConsoleMode(input, original_input_mode); }
 
 // Ctrl-C, Ctrl-Break and closing the window end the program as they end any
-// other console program, with the console's input given back as it was.
+// other console program, with the console's input given back as it was and
+// the line ended, so that the shell's prompt starts on a row of its own.
+// Screen mode writes cells and leaves the output's mode as it was.
 BOOL WINAPI on_end_request(DWORD)
 {
     restore_input_mode();
+    DWORD written = 0;
+    WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 

@@ -11,6 +11,11 @@ namespace conrt::platform {
 
 using Handle = std::intptr_t;
 
+// Called once at start, before any file is opened. A standard handle the
+// program was started without stays closed to its reads and writes, and no
+// file the program opens takes its place.
+void hold_standard_handles();
+
 Handle standard_input();
 Handle standard_output();
 
@@ -18,15 +23,17 @@ Handle standard_output();
 // write at once and exchanges characters rather than bytes.
 bool is_console(Handle h);
 
-// Writes every byte, going on after short writes. Returns 0, or the failure
-// code of the operating system's refusal (101 when a write is cut short).
+// Writes every byte, going on after short writes and waiting while the
+// handle cannot take more. Returns 0, or the failure code of the operating
+// system's refusal (101 when a write is cut short).
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
 
 // Writes code page 852 bytes to a console, as its own characters.
 std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n);
 
-// Reads at most n bytes into data and returns how many arrived: 0 at the end
-// of input, which a broken pipe is too. A refusal sets `failure`.
+// Reads at most n bytes into data, waiting until some arrive, and returns
+// how many arrived: 0 at the end of input, which a broken pipe is too. A
+// refusal sets `failure`.
 std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
 
 // Reads typed characters from a console as code page 852 bytes; a character
@@ -62,7 +69,9 @@ struct CodePlace {
 // Walks the calls outward from the frame whose code address is `from` (a
 // return address, or a faulting instruction when `is_fault`), calling
 // `line` for `from` itself and then for each calling routine, at most
-// `max_callers` of them, stopping after the program's main routine.
+// `max_callers` of them, stopping after the program's main routine. A
+// routine compiled into its caller has a call of its own, with the address
+// of the code it became part of, and counts as one of the callers.
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data);
 

@@ -16,12 +16,25 @@
 #endif
 
 #include <cstring>
+#include <vector>
 
 #include "code_page.hpp"
 #include "demangle.hpp"
 #include "platform.hpp"
+#include "system_calls_posix.hpp"
 
 namespace conrt::platform {
+
+SystemCalls system_calls = {
+    ::read,
+    ::write,
+    [](const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); },
+    ::close,
+    ::flock,
+    ::ftruncate,
+    ::fstat,
+    ::poll,
+};
 
 namespace {
 
@@ -42,7 +55,7 @@ constexpr ErrnoCode failure_codes[] = {
     {EISDIR, 5},
     {EEXIST, 5},
     {ENOTEMPTY, 5},
-    {EWOULDBLOCK, 5},   // the file is held by another process
+    {EWOULDBLOCK, 5},   // the file is held by another process (a read or write waits instead)
     {EBUSY, 5},
     {ETXTBSY, 5},
     {EBADF, 6},         // invalid handle
@@ -75,19 +88,52 @@ std::uint16_t missing_file_code(const std::string& name)
     return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
 }
 
+// A standard descriptor the program was started without is held by
+// /dev/null, so that no file the program opens takes its number (and the
+// program's output with it). The streams use -1 for it instead, on which
+// every read and write fails as on the closed descriptor.
+Handle input_handle = STDIN_FILENO;
+Handle output_handle = STDOUT_FILENO;
+
+// A descriptor left non-blocking by a process that shares it refuses with
+// EAGAIN what would block; the program waits for it as it would for a
+// blocking one. Returns false, with errno set, when the wait fails.
+bool wait_until_ready(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    while (system_calls.poll(&p, 1, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
 }  // namespace
 
-Handle standard_input() { return STDIN_FILENO; }
-Handle standard_output() { return STDOUT_FILENO; }
+void hold_standard_handles()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Every lower number is in use by now, so open takes this one.
+        ::open("/dev/null", O_RDWR);
+        if (fd == STDIN_FILENO) input_handle = -1;
+        if (fd == STDOUT_FILENO) output_handle = -1;
+    }
+}
+
+Handle standard_input() { return input_handle; }
+Handle standard_output() { return output_handle; }
 
 bool is_console(Handle h) { return isatty(static_cast<int>(h)) == 1; }
 
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 {
+    int fd = static_cast<int>(h);
     while (n > 0) {
-        ssize_t done = ::write(static_cast<int>(h), data, n);
+        ssize_t done = system_calls.write(fd, data, n);
         if (done < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
             return failure_code_of(errno);
         }
         if (done == 0) return 101;
@@ -107,10 +153,11 @@ std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
 
 std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
 {
+    int fd = static_cast<int>(h);
     for (;;) {
-        ssize_t got = ::read(static_cast<int>(h), data, n);
+        ssize_t got = system_calls.read(fd, data, n);
         if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno == EINTR) continue;
+        if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
         if (errno == EPIPE) return 0;
         failure = failure_code_of(errno);
         return 0;
@@ -140,20 +187,21 @@ std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64
 {
     int flags = how == Open::existing_read ? O_RDONLY : O_RDWR;
     if (how == Open::create_read_write) flags |= O_CREAT;
-    int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    int fd = system_calls.open(name.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) return errno == ENOENT ? missing_file_code(name) : failure_code_of(errno);
 
     // Lock before emptying, so that a file another process holds is refused
     // whole, not emptied under it.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (how == Open::create_read_write && ftruncate(fd, 0) != 0)) {
+    if (system_calls.flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        (how == Open::create_read_write && system_calls.ftruncate(fd, 0) != 0)) {
         int error = errno;
-        ::close(fd);
+        system_calls.close(fd);
         return failure_code_of(error);
     }
     struct stat st;
-    if (fstat(fd, &st) != 0) {
+    if (system_calls.fstat(fd, &st) != 0) {
         int error = errno;
-        ::close(fd);
+        system_calls.close(fd);
         return failure_code_of(error);
     }
     h = fd;
@@ -163,7 +211,7 @@ std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64
 
 std::uint16_t close_file(Handle h)
 {
-    return ::close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno);
+    return system_calls.close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno);
 }
 
 namespace {
@@ -277,31 +325,38 @@ _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
 
 void ignore_error(void*, const char*, int) {}
 
-int take_first_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
+// backtrace_pcinfo calls this once for each routine whose code the address
+// is in, innermost first: an inlined routine, then the routine it was
+// inlined into, on out to the one that was called.
+int take_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
 {
-    auto& place = *static_cast<CodePlace*>(data);
-    if (function != nullptr) place.routine = function;
+    auto& places = *static_cast<std::vector<CodePlace>*>(data);
+    CodePlace place;
+    if (function != nullptr) place.routine = demangled(function);
     if (file != nullptr) place.file = file;
     place.line = line;
-    return 1;  // the innermost routine at this address is the one to name
+    places.push_back(place);
+    return 0;
 }
 
 void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t)
 {
     auto& place = *static_cast<CodePlace*>(data);
-    if (symbol != nullptr) place.routine = symbol;
+    if (symbol != nullptr) place.routine = demangled(symbol);
 }
 
-CodePlace place_of(backtrace_state* state, const Frame& frame)
+// The routines at a frame's address, innermost first; one unknown place
+// when nothing is known of it.
+std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
 {
-    CodePlace place;
-    if (state == nullptr) return place;
+    if (state == nullptr) return {CodePlace{}};
     // A return address lies after the call; the call itself is one byte back.
     std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
-    backtrace_pcinfo(state, pc, take_first_place, ignore_error, &place);
-    if (place.routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &place);
-    place.routine = demangled(place.routine);
-    return place;
+    std::vector<CodePlace> places;
+    backtrace_pcinfo(state, pc, take_place, ignore_error, &places);
+    if (places.empty()) places.emplace_back();
+    if (places.size() == 1 && places[0].routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &places[0]);
+    return places;
 }
 
 }  // namespace
@@ -315,10 +370,14 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
 
     // The symbol tables are read only now, when a report needs them.
     backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+    // Each routine inlined at a frame's address has its own line, with that
+    // address, and counts as a caller.
+    int shown = 0;
     for (int i = 0; i < walk.count; ++i) {
-        CodePlace place = place_of(state, walk.frames[i]);
-        line(walk.frames[i].ip, place, data);
-        if (place.routine == "main") break;
+        for (const CodePlace& place : places_of(state, walk.frames[i])) {
+            line(walk.frames[i].ip, place, data);
+            if (place.routine == "main" || ++shown > max_callers) return;
+        }
     }
 }
 

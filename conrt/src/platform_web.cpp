@@ -84,6 +84,9 @@ void (*fault_stop)(std::uint16_t, std::uintptr_t);
 
 }  // namespace
 
+// The page opens all three standard streams before the program starts.
+void hold_standard_handles() {}
+
 Handle standard_input() { return STDIN_FILENO; }
 Handle standard_output() { return STDOUT_FILENO; }
 
@@ -109,6 +112,8 @@ std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
     return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
+// A read of the terminal waits for typing (platform_web.js); the other
+// devices never make a reader wait.
 std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
 {
     ssize_t got = ::read(static_cast<int>(h), data, n);

@@ -65,6 +65,10 @@ std::uint16_t last_failure() { return failure_code_of(GetLastError()); }
 
 }  // namespace
 
+// A file opened here never becomes a standard handle, whatever standard
+// handles the program was started without.
+void hold_standard_handles() {}
+
 Handle standard_input() { return reinterpret_cast<Handle>(GetStdHandle(STD_INPUT_HANDLE)); }
 Handle standard_output() { return reinterpret_cast<Handle>(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
@@ -322,20 +326,24 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
     }
     bool at_fault = found;
     int shown = 0;
+    // Each routine inlined at a frame's address has its own line, with that
+    // address, and counts as a caller. False once the walk is done.
+    auto show = [&](std::uintptr_t ip, std::uintptr_t pc) {
+        for (const CodePlace& place : places.at(pc)) {
+            line(ip, place, data);
+            if (place.routine == "main" || ++shown > max_callers) return false;
+        }
+        return true;
+    };
     // A broken stack could lead the walk round in circles; the bound ends it.
-    for (int step = 0; step < 1000 && shown <= max_callers; ++step) {
+    for (int step = 0; step < 1000; ++step) {
         auto ip = static_cast<std::uintptr_t>(context.Rip);
         if (!found && ip == from) found = true;
-        if (found) {
-            CodePlace place = places.at(at_fault ? ip : ip - 1);
-            line(ip, place, data);
-            ++shown;
-            if (place.routine == "main") return;
-        }
+        if (found && !show(ip, at_fault ? ip : ip - 1)) return;
         if (!unwind(context, at_fault)) break;
         at_fault = false;
     }
-    if (shown == 0) line(from, places.at(is_fault ? from : from - 1), data);
+    if (shown == 0) show(from, is_fault ? from : from - 1);
 }
 
 }  // namespace conrt::platform

@@ -95,6 +95,7 @@ void write_report()
 
 void start(Mode mode)
 {
+    platform::hold_standard_handles();
     open_standard_streams();
     platform::arm_faults(stop_at_fault);
     if (mode == Mode::screen) enter_screen_mode();

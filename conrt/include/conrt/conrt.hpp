@@ -1,6 +1,7 @@
 // Everything a program of the console runtime uses.
 #pragma once
 
+#include <conrt/cp852.hpp>
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
 #include <conrt/random.hpp>

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Pictures of the screen-mode programs as they look in an 80 x 25 terminal:
+# each program runs in a tmux window of that size, on a tmux server of this
+# script's own, is given its input as typed keys, and once it shows what it
+# should, the window is captured with its colours and drawn as SVG by
+# screen-to-svg.py.
+#
+#   docs/make-pictures.sh [BUILD [OUT]]
+#
+# BUILD is the build folder holding the programs (default: build), OUT the
+# folder for the pictures (default: docs/pictures). Needs tmux and python3.
+set -euo pipefail
+
+docs=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-build}" && pwd)
+mkdir -p "${2:-$docs/pictures}"
+out=$(cd "${2:-$docs/pictures}" && pwd)
+
+state=$(mktemp -d)
+tmux_() { tmux -u -f /dev/null -S "$state/tmux.sock" "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null || true
+  rm -rf "$state"
+}
+trap cleanup EXIT
+
+# Polls the window every 20 ms until the command "$@" holds; gives up after
+# 30 seconds.
+wait_until() {
+  local deadline=$((SECONDS + 30))
+  until "$@"; do
+    if ((SECONDS > deadline)); then
+      echo "make-pictures: timed out waiting for: $*" >&2
+      tmux_ capture-pane -p -t pictures >&2 || true
+      exit 1
+    fi
+    sleep 0.02
+  done
+}
+screen_shows() { tmux_ capture-pane -p -t pictures | grep -qF -- "$1"; }
+program_ended() { [ -e "$state/ended" ]; }
+
+# start DIRECTORY COMMAND: runs COMMAND in DIRECTORY in a fresh window, which
+# keeps the screen as the program leaves it; `capture NAME` draws the window
+# as NAME.svg and closes it.
+start() {
+  rm -f "$state/ended"
+  tmux_ new-session -d -s pictures -x 80 -y 25 -c "$1" -e LANG=C.UTF-8 \
+    "$2; touch '$state/ended'; exec sleep 3600"
+}
+capture() {
+  tmux_ capture-pane -e -p -t pictures | python3 "$docs/screen-to-svg.py" 80 25 > "$out/$1.svg"
+  tmux_ kill-session -t pictures
+  echo "$out/$1.svg"
+}
+
+work=$(mktemp -d -p "$state")
+
+# queens: a board of 6, its four placements, and the request for a key.
+start "$work" "$build/queens/queens"
+wait_until screen_shows "znamená konec):"
+tmux_ send-keys -t pictures 6 Enter
+wait_until screen_shows "stiskni klávesu..."
+capture queens
+
+# runmerge: the file before and after sorting; the program has ended.
+start "$work" "$build/runmerge/runmerge"
+wait_until program_ended
+capture runmerge
+
+# depsort on the two sample files.
+cp "$docs/samples/order.dta" "$work/TOPO.DTA"
+start "$work" "$build/depsort/depsort"
+wait_until program_ended
+capture depsort
+
+cp "$docs/samples/cycle.dta" "$work/TOPO.DTA"
+start "$work" "$build/depsort/depsort"
+wait_until program_ended
+capture depsort-cycle
