@@ -83,7 +83,9 @@ async function nativeRun(page, name, input, files = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'conrt-native-'));
   try {
     for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
-    const r = spawnSync(path.join(native, name, name), {cwd: dir, input: Buffer.from(input, 'latin1')});
+    // The tests' program is built with the tests.
+    const program = name === 'stops' ? path.join(native, 'tests', name) : path.join(native, name, name);
+    const r = spawnSync(program, {cwd: dir, input: Buffer.from(input, 'latin1')});
     const left = {};
     for (const file of fs.readdirSync(dir)) left[file] = [...fs.readFileSync(path.join(dir, file))];
     const output = await page.evaluate((bytes) => bytes.map((b) => String.fromCodePoint(run.module._conrt_web_character(b))).join(''),
@@ -165,6 +167,38 @@ describe('stops', () => {
     assert.deepEqual(lines.slice(-2), ['', '']);
     await page.close();
   });
+
+  // The tests' program stopped by a trap of the machine, or by a heap that
+  // cannot grow: the stop's number, its report from the trapping routine
+  // out to main, as the native program gives it.
+  const trapCases = [
+    {stop: 'integer_division', input: '2\n', number: 200},
+    {stop: 'nil_pointer', input: '7\n', number: 216},
+    {stop: 'endless_recursion', input: '8\n', number: 202},
+    // Natively the heap would take all the machine's memory first.
+    {stop: 'heap_exhausted', input: '9\n', number: 203, native: false},
+  ];
+  for (const c of trapCases) {
+    test(`stops by ${c.stop}: error ${c.number} and its report`, async () => {
+      const page = await open('stops.html?input=' + encodeURIComponent(c.input));
+      const {exitCode, transcript} = await ended(page);
+      assert.equal(exitCode, c.number);
+      assert.ok(transcript.startsWith('stop: Runtime error '), transcript.slice(0, 200));
+      const lines = transcript.slice('stop: '.length).split('\r\n');
+      const head = new RegExp(`^Runtime error ${c.number} at \\$([0-9A-F]{16})$`).exec(lines[0]);
+      assert.ok(head, lines[0]);
+      assert.match(lines[1], new RegExp(`^  \\$${head[1]}  `));
+      assert.match(lines[lines.length - 3], /^  \$[0-9A-F]{16}  main$/);
+      assert.deepEqual(lines.slice(-2), ['', '']);
+      if (c.native !== false) {
+        const want = await nativeRun(page, 'stops', c.input);
+        assert.equal(want.exitCode, c.number);
+        assert.ok(want.output.startsWith(`stop: Runtime error ${c.number} at `), want.output.slice(0, 200));
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
 
   test('depsort without TOPO.DTA: error 2', async () => {
     const page = await open('depsort.html?input=');

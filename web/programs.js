@@ -1,4 +1,5 @@
-// The eight programs, for the index and for each program's page.
+// The eight programs, for the index and for each program's page, and the
+// tests' program, which the index leaves out.
 const conrtPrograms = [
   {
     name: 'powser',
@@ -51,5 +52,11 @@ const conrtPrograms = [
     shows: 'An integer calculator: each line in infix notation is converted to reverse Polish notation ' +
            'and evaluated.',
     input: 'expressions, one a line; an empty line ends it',
+  },
+  {
+    name: 'stops',
+    test: true,
+    shows: 'The tests\' program: it stops in the way the number it reads names.',
+    input: 'a number',
   },
 ];

@@ -1,8 +1,10 @@
-// The platform layer in a web page, on WebAssembly built with emscripten.
-// Its C library gives the POSIX calls: files live in its in-memory file
-// system, and the page's terminal is a terminal device there (the page's
-// side of it, with the line discipline and the suspending reads, is
-// platform_web.js), so the POSIX terminal console runs here unchanged.
+// The platform layer in a web page, on WebAssembly built with emscripten:
+// faults, the memory set aside for the report, the exit and the back-trace.
+// Its C library gives the POSIX calls, so input and output are the POSIX
+// port's (posix/io_posix.cpp): files live in its in-memory file system, and
+// the page's terminal is a terminal device there (the page's side of it,
+// with the line discipline and the suspending reads, is platform_web.js),
+// so the terminal console runs here unchanged.
 //
 // WebAssembly has no signals. A trap (integer division by zero,
 // out-of-bounds memory, exhausted stack, unreachable code) unwinds every
@@ -11,13 +13,12 @@
 // own stack trace. Floating-point operations never trap: they give
 // infinities and NaNs.
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "code_page.hpp"
 #include "demangle.hpp"
@@ -36,137 +37,33 @@ namespace conrt::platform {
 
 namespace {
 
-// The one place where the C library's reasons become failure codes; its
-// in-memory file system gives no others.
-struct ErrnoCode {
-    int error;
-    std::uint16_t code;
-};
-constexpr ErrnoCode failure_codes[] = {
-    {ENOENT, 2},        // file not found (open_file tells a missing path apart: 3)
-    {ENOTDIR, 3},       // a part of the path is no directory
-    {ENAMETOOLONG, 3},
-    {ELOOP, 3},
-    {EMFILE, 4},        // too many open files
-    {ENFILE, 4},
-    {EACCES, 5},        // access denied
-    {EPERM, 5},
-    {EISDIR, 5},
-    {EEXIST, 5},
-    {EBADF, 6},         // invalid handle
-    {ENOSPC, 101},      // no room left
-    {EFBIG, 101},
-    {ENXIO, 151},       // device not found
-    {ENODEV, 151},
-    {ESPIPE, 156},      // seek error
-    {EIO, 162},         // general failure
-};
-
-std::uint16_t failure_code_of(int error)
-{
-    for (const ErrnoCode& e : failure_codes) {
-        if (e.error == error) return e.code;
-    }
-    return 162;
-}
-
-// A missing file and a missing directory on its path both arrive as ENOENT.
-std::uint16_t missing_file_code(const std::string& name)
-{
-    std::string::size_type slash = name.rfind('/');
-    if (slash == std::string::npos || slash == 0) return 2;
-    struct stat st;
-    std::string dir = name.substr(0, slash);
-    return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? 2 : 3;
-}
-
 void (*fault_stop)(std::uint16_t, std::uintptr_t);
+
+// Heap held from the start for the run-time error report, freed when a
+// report begins, so that a report of exhausted memory finds room for its
+// text and routine names.
+constexpr std::size_t report_memory_size = 64 * 1024;
+void* report_memory = nullptr;
 
 }  // namespace
 
-// The page opens all three standard streams before the program starts.
-void hold_standard_handles() {}
-
-Handle standard_input() { return STDIN_FILENO; }
-Handle standard_output() { return STDOUT_FILENO; }
-
-bool is_console(Handle h) { return isatty(static_cast<int>(h)) == 1; }
-
-std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 {
-    while (n > 0) {
-        ssize_t done = ::write(static_cast<int>(h), data, n);
-        if (done < 0) return failure_code_of(errno);
-        if (done == 0) return 101;
-        data += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return 0;
+    fault_stop = on_fault;
+    return true;
 }
 
-std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
+bool set_aside_report_memory()
 {
-    std::string text;
-    text.reserve(n * 3);
-    for (std::size_t i = 0; i < n; ++i) append_utf8(text, cp852_to_unicode(data[i]));
-    return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    report_memory = std::malloc(report_memory_size);
+    return report_memory != nullptr;
 }
 
-// A read of the terminal waits for typing (platform_web.js); the other
-// devices never make a reader wait.
-std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+void give_back_report_memory()
 {
-    ssize_t got = ::read(static_cast<int>(h), data, n);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    failure = failure_code_of(errno);
-    return 0;
+    std::free(report_memory);
+    report_memory = nullptr;
 }
-
-std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
-{
-    // Every character becomes one byte, so n raw bytes never give more than
-    // n bytes; a character split between two reads is finished by the next.
-    static Utf8Decoder decoder;
-    for (;;) {
-        unsigned char raw[256];
-        std::size_t got = read(h, raw, n < sizeof raw ? n : sizeof raw, failure);
-        if (got == 0) return 0;
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < got; ++i) {
-            decoder.take(raw[i], [&](char32_t c) {
-                if (count < n) data[count++] = unicode_to_cp852(c);
-            });
-        }
-        if (count > 0) return count;
-    }
-}
-
-// One program runs in a page at a time, so a file is never held by
-// another; the lock is taken all the same, as the POSIX layer takes it.
-std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64_t& length)
-{
-    int flags = how == Open::existing_read ? O_RDONLY : O_RDWR;
-    if (how == Open::create_read_write) flags |= O_CREAT;
-    int fd = ::open(name.c_str(), flags, 0666);
-    if (fd < 0) return errno == ENOENT ? missing_file_code(name) : failure_code_of(errno);
-    struct stat st;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (how == Open::create_read_write && ftruncate(fd, 0) != 0) ||
-        fstat(fd, &st) != 0) {
-        int error = errno;
-        ::close(fd);
-        return failure_code_of(error);
-    }
-    h = fd;
-    length = st.st_size;
-    return 0;
-}
-
-std::uint16_t close_file(Handle h)
-{
-    return ::close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno);
-}
-
-void arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address)) { fault_stop = on_fault; }
 
 void exit_process(int code) { _exit(code); }
 
