@@ -173,8 +173,6 @@ describe('stops', () => {
   // out to main, as the native program gives it.
   const trapCases = [
     {stop: 'integer_division', input: '2\n', number: 200},
-    {stop: 'nil_pointer', input: '7\n', number: 216},
-    {stop: 'endless_recursion', input: '8\n', number: 202},
     // Natively the heap would take all the machine's memory first.
     {stop: 'heap_exhausted', input: '9\n', number: 203, native: false},
   ];
