@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "child_program.hpp"
-#include "record_file_support.hpp"
+#include "record_files.hpp"
 #include "soubor.hpp"
 
 using namespace runmerge;
