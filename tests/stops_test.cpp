@@ -145,16 +145,9 @@ TEST(Stops, OutputAndReportEachPassOnFullBuffers)
     EXPECT_EQ(r.exit_code, 200);
     std::string output = "stop: ";
     for (int i = 0; i < 1000; ++i) output += "0123456789";
-    std::size_t at = r.output.find("Runtime error 200 at ");
-    ASSERT_NE(at, std::string::npos);
-    std::size_t report_end = r.output.find("\r\n\r\n", at);
-    ASSERT_NE(report_end, std::string::npos);
-    report_end += 4;
     // The report comes after every full buffer of output, and the output
     // is whole around it.
-    EXPECT_GE(at, output.size() / 256 * 256);
-    EXPECT_EQ(r.output.substr(0, at) + r.output.substr(report_end), output);
-    EXPECT_TRUE(is_report(r.output.substr(at, report_end - at), 200));
+    EXPECT_TRUE(is_report(report_around(r.output, output), 200)) << r.output;
 }
 
 }  // namespace
