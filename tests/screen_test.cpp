@@ -359,6 +359,12 @@ const EraseCase erase_cases[] = {
      {"prompt: 1x", "", "", ""}},
     {"a wrap that scrolled the window", {3, 5}, "1234", {backspace, backspace, backspace, ch('x')}, "1x",
      {"", "prompt: 1x", "", ""}},  // and Enter scrolled it once more
+    {"Left over the wrap, then Esc", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), esc}, "",
+     {"prompt:", "", "", ""}},
+    {"Left over the wrap, then typing overwrites", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), ch('x')},
+     "12x45", {"prompt: 12", "x45", "", ""}},
+    {"Home over the wrap, then typing overwrites", {3, 2}, "12345", {home, ch('a'), ch('b'), ch('c')},
+     "abc45", {"prompt: ab", "c45", "", ""}},
 };
 
 class Erasing : public Screen, public ::testing::WithParamInterface<EraseCase> {};
