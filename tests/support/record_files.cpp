@@ -1,4 +1,4 @@
-#include "record_file_support.hpp"
+#include "record_files.hpp"
 
 #include <filesystem>
 
@@ -40,20 +40,5 @@ Keys keys_of(const std::string& path)
 }
 
 void write_keys(const std::string& path, const Keys& keys) { write_file(path, key_bytes(keys)); }
-
-bool is_printed_then_report(const std::string& output, const std::string& printed, int number)
-{
-    const std::size_t passed = printed.size() / 256 * 256;
-    if (output.compare(0, passed, printed, 0, passed) != 0) return false;
-    const std::string rest = printed.substr(passed);
-    for (std::size_t at = passed; at + rest.size() <= output.size(); at += 256) {
-        if (output.compare(at, rest.size(), rest) != 0) continue;
-        std::string report = output.substr(passed, at - passed) + output.substr(at + rest.size());
-        if (report.starts_with("Runtime error " + std::to_string(number) + " at $") && report.ends_with("\r\n\r\n")) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace testing_support

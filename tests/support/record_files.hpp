@@ -32,11 +32,4 @@ std::string key_bytes(const Keys& keys);
 Keys keys_of(const std::string& path);
 void write_keys(const std::string& path, const Keys& keys);
 
-// True when the piped output of a run is the program's own text `printed`
-// and the report of run-time error `number`. Each stream passes on full
-// 256-byte buffers only, so after the full buffers of the text a report
-// longer than one buffer starts with whole buffers before the rest of the
-// text, and ends after it.
-bool is_printed_then_report(const std::string& output, const std::string& printed, int number);
-
 }  // namespace testing_support

@@ -42,4 +42,32 @@ struct RunResult {
 
 RunResult run_program(const std::string& path, const RunOptions& options = {});
 
+// A program started as run_program starts it, running on while the test
+// goes on: the test gives it its input a piece at a time, and the program
+// ends when its input does.
+class RunningProgram {
+public:
+    // `options.input` is not sent; give it with `send`.
+    RunningProgram(const std::string& path, const RunOptions& options);
+    ~RunningProgram();  // as finish(), unless that is done
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // False when the program no longer reads its input.
+    bool send(const std::string& bytes);
+    // Ends the input, reads all the program writes and waits for its end.
+    RunResult finish();
+
+private:
+    bool slow_;
+    int held_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    int pid_ = -1;
+};
+
+// The resource limits, set in a child process before it runs its program.
+void set_limits(const std::vector<Limit>& limits);
+
 }  // namespace testing_support

@@ -71,10 +71,7 @@ ChildResult run_as_program(const std::function<void()>& body, const std::vector<
         if (fd < 0) _exit(126);
         dup2(fd, STDOUT_FILENO);
         close(fd);
-        for (const Limit& l : limits) {
-            rlimit r{l.value, l.value};
-            setrlimit(l.resource, &r);
-        }
+        set_limits(limits);
         conrt::start(conrt::Mode::plain);
         body();
         conrt::end_program();
