@@ -1,6 +1,6 @@
 // The calculator as a user runs it, with its input on a pipe: the whole
 // dialogue byte for byte, the lines that are no expression, long lines,
-// and the stops. On a pipe the typed line is not echoed by a console, so
+// and the stops. On a pipe the typed line is not echoed by a terminal, so
 // each result line follows its prompt on the same output line.
 
 #include <sys/resource.h>

@@ -9,7 +9,7 @@
 #include <conrt/conrt.hpp>
 
 #include "memory_console.hpp"
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 #include "streams.hpp"
 
 using namespace conrt;

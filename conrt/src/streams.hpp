@@ -88,10 +88,10 @@ void refill_from_file(TextStream& s);
 // Hands whatever an output stream still holds to its device.
 void pass_on_rest(TextStream& s);
 
-// The pass-on of an output stream bound to a console.
-void pass_to_console(TextStream& s);
+// The pass-on of an output stream bound to a terminal.
+void pass_to_terminal(TextStream& s);
 
-// The reading rules shared by the console input and text files.
+// The reading rules shared by standard input and text files.
 LONGINT read_int_from(TextStream& s);
 void skip_line_from(TextStream& s);
 std::string read_text_line_from(TextStream& s);

@@ -24,23 +24,23 @@ void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const 
 
 void pass_to_file(TextStream& s) { pass_through(s, platform::write_all); }
 
-void refill_from_console(TextStream& s)
+void refill_from_terminal(TextStream& s)
 {
     s.pos = 0;
-    s.end = platform::read_console(s.handle, s.buffer, sizeof s.buffer, failure_code);
+    s.end = platform::read_terminal(s.handle, s.buffer, sizeof s.buffer, failure_code);
 }
 
 void open_output(TextStream& s)
 {
     s.state = FileState::output;
     s.handle = platform::standard_output();
-    s.pass_each_write = platform::is_console(s.handle);
-    s.pass_on = s.pass_each_write ? pass_to_console : pass_to_file;
+    s.pass_each_write = platform::is_terminal(s.handle);
+    s.pass_on = s.pass_each_write ? pass_to_terminal : pass_to_file;
 }
 
 bool readable(TextStream& s) { return failure_code == 0 && usable(s.state, Access::reading); }
 
-// The work of every write operation; a console shows the bytes at once.
+// The work of every write operation; a terminal shows the bytes at once.
 // Inlined into each, as the code of each was before it was shared.
 [[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
 {
@@ -88,7 +88,7 @@ void open_standard_streams()
     open_output(report_stream);
     input_stream.state = FileState::input;
     input_stream.handle = platform::standard_input();
-    input_stream.refill = platform::is_console(input_stream.handle) ? refill_from_console : refill_from_file;
+    input_stream.refill = platform::is_terminal(input_stream.handle) ? refill_from_terminal : refill_from_file;
 }
 
 void refill_from_file(TextStream& s)
@@ -109,7 +109,7 @@ void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
     }
 }
 
-void pass_to_console(TextStream& s) { pass_through(s, platform::write_console); }
+void pass_to_terminal(TextStream& s) { pass_through(s, platform::write_terminal); }
 
 void pass_on_rest(TextStream& s)
 {

@@ -1,5 +1,5 @@
 // The two operations of screen mode that only the programs which clear the
-// screen use. When standard input or standard output is not a console the
+// screen use. When standard input or standard output is not a terminal the
 // program runs in plain mode, and both return at once without touching
 // either stream.
 #pragma once

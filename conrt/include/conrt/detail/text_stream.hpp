@@ -24,13 +24,13 @@ struct TextStream {
     unsigned char buffer[256]{};
     std::size_t pos = 0;
     std::size_t end = 0;
-    // A console shows every write at once; a file or pipe gets full buffers.
+    // A terminal shows every write at once; a file or pipe gets full buffers.
     bool pass_each_write = false;
     // Output: hands bytes [0, end) to the device and empties the buffer.
     void (*pass_on)(TextStream&) = nullptr;
     // Input: refills the buffer (pos = 0); end = 0 means the end of input.
     void (*refill)(TextStream&) = nullptr;
-    // Input: the end was met; it is not read again, so a console is not
+    // Input: the end was met; it is not read again, so a terminal is not
     // asked for more.
     bool input_ended = false;
 };

@@ -14,7 +14,7 @@
 #include <windows.h>
 
 #include "code_page.hpp"
-#include "console.hpp"
+#include "screen/console.hpp"
 
 namespace conrt {
 

@@ -6,7 +6,7 @@
 #include <conrt/screen.hpp>
 
 #include "program_state.hpp"
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 #include "streams.hpp"
 
 namespace conrt {
@@ -38,7 +38,7 @@ void pass_to_screen(TextStream& s)
 void pass_report(TextStream& s)
 {
     console->flush();
-    pass_to_console(s);
+    pass_to_terminal(s);
 }
 
 bool is_lock_or_modifier(std::uint16_t key_code)

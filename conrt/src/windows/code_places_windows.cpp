@@ -1,4 +1,4 @@
-#include "code_places_windows.hpp"
+#include "windows/code_places_windows.hpp"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dwarf_places.hpp"
+#include "windows/dwarf_places.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {

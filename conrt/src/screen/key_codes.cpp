@@ -6,7 +6,7 @@
 
 #include <conrt/keys.hpp>
 
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 
 namespace conrt {
 

@@ -1,4 +1,4 @@
-#include "dwarf_places.hpp"
+#include "windows/dwarf_places.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include <conrt/detail/text_stream.hpp>
 
-#include "console.hpp"
+#include "screen/console.hpp"
 
 namespace conrt {
 

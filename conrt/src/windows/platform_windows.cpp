@@ -1,4 +1,4 @@
-// The platform layer on Windows, with the Win32 console for its console.
+// The platform layer on Windows, with the Win32 console for its terminal.
 
 #include <windows.h>
 
@@ -9,7 +9,7 @@
 #include <conrt/errors.hpp>
 
 #include "code_page.hpp"
-#include "code_places_windows.hpp"
+#include "windows/code_places_windows.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {
@@ -76,7 +76,7 @@ Handle standard_output() { return reinterpret_cast<Handle>(GetStdHandle(STD_OUTP
 
 // Only a console handle has a console mode; files, pipes and the null
 // device have none.
-bool is_console(Handle h)
+bool is_terminal(Handle h)
 {
     DWORD mode = 0;
     return GetConsoleMode(handle_of(h), &mode) != 0;
@@ -97,7 +97,7 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 
 // The characters go through the wide console API, so they show as code page
 // 852 whatever code page the console itself is set to.
-std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n)
+std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n)
 {
     std::wstring text(n, L' ');
     for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(stream_character(data[i]));
@@ -124,7 +124,7 @@ std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& fa
     return 0;
 }
 
-std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
+std::size_t read_terminal(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)
 {
     // Every character becomes one byte. A character beyond the code page's
     // reach that takes two UTF-16 units becomes one "?": its second unit is

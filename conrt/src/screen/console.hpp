@@ -2,8 +2,8 @@
 // text attribute and a keyboard that reports key events. Screen output, the
 // key translation and the line editor (screen.cpp) reach the console only
 // through this interface, so they run unchanged on every implementation:
-// a terminal here (console_terminal_posix.cpp), a console window on Windows,
-// and an in-memory console in the tests.
+// a terminal (terminal/console_terminal.cpp), the Win32 console window
+// (windows/console_windows.cpp), and an in-memory console in the tests.
 #pragma once
 
 #include <cstdint>

@@ -39,9 +39,9 @@
 #include <string>
 
 #include "code_page.hpp"
-#include "console.hpp"
+#include "screen/console.hpp"
 #include "platform.hpp"
-#include "terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 namespace conrt {
 
@@ -303,7 +303,7 @@ TerminalConsole terminal;
 
 Console* open_console()
 {
-    if (!platform::is_console(platform::standard_input()) || !platform::is_console(platform::standard_output())) {
+    if (!platform::is_terminal(platform::standard_input()) || !platform::is_terminal(platform::standard_output())) {
         return nullptr;
     }
     if (tcgetattr(STDIN_FILENO, &original_mode) != 0) return nullptr;

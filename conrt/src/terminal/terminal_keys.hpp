@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "console.hpp"
+#include "screen/console.hpp"
 
 namespace conrt {
 

@@ -10,7 +10,7 @@
 #include <conrt/keys.hpp>
 #include <conrt/screen.hpp>
 
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 
 namespace conrt {
 
