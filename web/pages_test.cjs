@@ -198,6 +198,39 @@ describe('stops', () => {
     });
   }
 
+  // The report of endless recursion is longer than a buffer: on a pipe the
+  // report stream passes on each full buffer of it, so the prompt still
+  // held by the output stream comes after the last of them, before the
+  // report's rest, as the native program writes it.
+  test('stops by endless_recursion: error 202, the prompt kept, and 257 callers', async () => {
+    const page = await open('stops.html?input=' + encodeURIComponent('8\n'));
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 202);
+    // The transcript without its prompt, which must stand where the last
+    // full buffer of the report ends.
+    const prompt = 'stop: ';
+    const withoutPrompt = (t) => {
+      const at = t.indexOf(prompt);
+      const report = t.slice(0, at) + t.slice(at + prompt.length);
+      assert.equal(at, Math.floor(report.length / 256) * 256, t.slice(0, 200));
+      assert.equal(report.indexOf(prompt), -1);
+      return report;
+    };
+    const lines = withoutPrompt(transcript).split('\r\n');
+    const head = /^Runtime error 202 at \$([0-9A-F]{16})$/.exec(lines[0]);
+    assert.ok(head, lines[0]);
+    assert.equal(lines[1], `  $${head[1]}  ENDLESS(int)`);
+    const callers = lines.slice(2, -2);
+    assert.equal(callers.length, 257);
+    for (const line of callers) assert.match(line, /^  \$[0-9A-F]{16}  ENDLESS\(int\)$/);
+    assert.deepEqual(lines.slice(-2), ['', '']);
+    const want = await nativeRun(page, 'stops', '8\n');
+    assert.equal(want.exitCode, 202);
+    assert.equal(withoutPrompt(want.output).split('\r\n').length, lines.length);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('depsort without TOPO.DTA: error 2', async () => {
     const page = await open('depsort.html?input=');
     await ended(page);
