@@ -173,6 +173,8 @@ describe('stops', () => {
   // out to main, as the native program gives it.
   const trapCases = [
     {stop: 'integer_division', input: '2\n', number: 200},
+    // Address 0 is memory there too; the module's checks of each access stop it.
+    {stop: 'nil_pointer', input: '7\n', number: 216},
     // Natively the heap would take all the machine's memory first.
     {stop: 'heap_exhausted', input: '9\n', number: 203, native: false},
   ];
