@@ -19,7 +19,8 @@ const site = process.env.CONRT_SITE;
 const native = process.env.CONRT_NATIVE_PROGRAMS;
 const deadline = 30000;
 
-const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                      '.svg': 'image/svg+xml'};
 
 let server;
 let origin;
@@ -243,6 +244,37 @@ describe('stops', () => {
     assert.match(transcript, /^Runtime error 2 at \$[0-9A-F]{16}\r\n  \$[0-9A-F]{16}  /);
     const want = await nativeRun(page, 'depsort', '');
     assert.equal(want.exitCode, 2);
+    await page.close();
+  });
+});
+
+describe('the index', () => {
+  // Every page it leads to, and all they load, come from the site itself.
+  test('links each program to its documentation page, with its pictures, all in the site', async () => {
+    const page = await open('index.html');
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
+    const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
+    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval'];
+    assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
+    for (const [, doc] of rows) {
+      const response = await page.goto(doc);
+      assert.equal(response.status(), 200, doc);
+      const name = path.basename(doc, '.html');
+      assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
+      const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
+      assert.ok(pictures.every((shown) => shown), doc);
+      if (['queens', 'runmerge', 'depsort'].includes(name)) assert.ok(pictures.length > 0, doc);
+      // Its links lead to pages of the site: back to the index, to the program.
+      const links = await page.$$eval('a', (as) => as.map((a) => a.href));
+      assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);
+      for (const link of links) {
+        assert.ok(link.startsWith(origin + '/'), link);
+        assert.equal(await page.evaluate((l) => fetch(l).then((r) => r.status), link), 200, link);
+      }
+    }
+    assert.deepEqual(requests.filter((u) => !u.startsWith(origin + '/')), []);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
