@@ -5,6 +5,7 @@
 #include <backtrace.h>
 #include <errno.h>
 #include <fenv.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -52,8 +53,18 @@ std::uint16_t fault_number(int signal, const siginfo_t* info, std::uintptr_t sta
     }
 }
 
+// Reading the debug information for a report can fault when memory is
+// exhausted: the back-trace library does not survive every refused mapping.
+// The fault then returns to the walk, which goes on with addresses alone.
+sigjmp_buf reading_places;
+volatile sig_atomic_t places_being_read = 0;
+
 void on_signal(int signal, siginfo_t* info, void* context)
 {
+    if (places_being_read) {
+        places_being_read = 0;
+        siglongjmp(reading_places, 1);
+    }
     // A fault while a fault is being reported ends the process at once.
     static volatile sig_atomic_t stopping = 0;
     if (stopping) _exit(processor_fault);
@@ -201,16 +212,33 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
     _Unwind_Backtrace(collect_frame, &walk);
     if (!walk.found) walk.frames[walk.count++] = Frame{from, is_fault};
 
-    // The symbol tables are read only now, when a report needs them.
-    backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
-    // Each routine inlined at a frame's address has its own line, with that
+    // The symbol tables are read only now, when a report needs them. Each
+    // routine inlined at a frame's address has its own line, with that
     // address, and counts as a caller.
-    int shown = 0;
-    for (int i = 0; i < walk.count; ++i) {
-        for (const CodePlace& place : places_of(state, walk.frames[i])) {
-            line(walk.frames[i].ip, place, data);
-            if (place.routine == "main" || ++shown > max_callers) return;
+    volatile int i = 0;
+    volatile int shown = 0;
+    if (sigsetjmp(reading_places, 1) == 0) {
+        places_being_read = 1;
+        backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+        while (i < walk.count) {
+            for (const CodePlace& place : places_of(state, walk.frames[i])) {
+                line(walk.frames[i].ip, place, data);
+                shown = shown + 1;
+                if (place.routine == "main" || shown > max_callers) {
+                    places_being_read = 0;
+                    return;
+                }
+            }
+            i = i + 1;
         }
+        places_being_read = 0;
+        return;
+    }
+    // Reading the places faulted: the frames not yet shown, by address.
+    while (i < walk.count && shown <= max_callers) {
+        line(walk.frames[i].ip, CodePlace{}, data);
+        shown = shown + 1;
+        i = i + 1;
     }
 }
 
