@@ -19,7 +19,8 @@ const site = process.env.CONRT_SITE;
 const native = process.env.CONRT_NATIVE_PROGRAMS;
 const deadline = 30000;
 
-const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                      '.svg': 'image/svg+xml'};
 
 let server;
 let origin;
@@ -173,6 +174,8 @@ describe('stops', () => {
   // out to main, as the native program gives it.
   const trapCases = [
     {stop: 'integer_division', input: '2\n', number: 200},
+    // Address 0 is memory there too; the module's checks of each access stop it.
+    {stop: 'nil_pointer', input: '7\n', number: 216},
     // Natively the heap would take all the machine's memory first.
     {stop: 'heap_exhausted', input: '9\n', number: 203, native: false},
   ];
@@ -198,6 +201,39 @@ describe('stops', () => {
     });
   }
 
+  // The report of endless recursion is longer than a buffer: on a pipe the
+  // report stream passes on each full buffer of it, so the prompt still
+  // held by the output stream comes after the last of them, before the
+  // report's rest, as the native program writes it.
+  test('stops by endless_recursion: error 202, the prompt kept, and 257 callers', async () => {
+    const page = await open('stops.html?input=' + encodeURIComponent('8\n'));
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 202);
+    // The transcript without its prompt, which must stand where the last
+    // full buffer of the report ends.
+    const prompt = 'stop: ';
+    const withoutPrompt = (t) => {
+      const at = t.indexOf(prompt);
+      const report = t.slice(0, at) + t.slice(at + prompt.length);
+      assert.equal(at, Math.floor(report.length / 256) * 256, t.slice(0, 200));
+      assert.equal(report.indexOf(prompt), -1);
+      return report;
+    };
+    const lines = withoutPrompt(transcript).split('\r\n');
+    const head = /^Runtime error 202 at \$([0-9A-F]{16})$/.exec(lines[0]);
+    assert.ok(head, lines[0]);
+    assert.equal(lines[1], `  $${head[1]}  ENDLESS(int)`);
+    const callers = lines.slice(2, -2);
+    assert.equal(callers.length, 257);
+    for (const line of callers) assert.match(line, /^  \$[0-9A-F]{16}  ENDLESS\(int\)$/);
+    assert.deepEqual(lines.slice(-2), ['', '']);
+    const want = await nativeRun(page, 'stops', '8\n');
+    assert.equal(want.exitCode, 202);
+    assert.equal(withoutPrompt(want.output).split('\r\n').length, lines.length);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('depsort without TOPO.DTA: error 2', async () => {
     const page = await open('depsort.html?input=');
     await ended(page);
@@ -208,6 +244,37 @@ describe('stops', () => {
     assert.match(transcript, /^Runtime error 2 at \$[0-9A-F]{16}\r\n  \$[0-9A-F]{16}  /);
     const want = await nativeRun(page, 'depsort', '');
     assert.equal(want.exitCode, 2);
+    await page.close();
+  });
+});
+
+describe('the index', () => {
+  // Every page it leads to, and all they load, come from the site itself.
+  test('links each program to its documentation page, with its pictures, all in the site', async () => {
+    const page = await open('index.html');
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
+    const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
+    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval'];
+    assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
+    for (const [, doc] of rows) {
+      const response = await page.goto(doc);
+      assert.equal(response.status(), 200, doc);
+      const name = path.basename(doc, '.html');
+      assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
+      const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
+      assert.ok(pictures.every((shown) => shown), doc);
+      if (['queens', 'runmerge', 'depsort'].includes(name)) assert.ok(pictures.length > 0, doc);
+      // Its links lead to pages of the site: back to the index, to the program.
+      const links = await page.$$eval('a', (as) => as.map((a) => a.href));
+      assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);
+      for (const link of links) {
+        assert.ok(link.startsWith(origin + '/'), link);
+        assert.equal(await page.evaluate((l) => fetch(l).then((r) => r.status), link), 200, link);
+      }
+    }
+    assert.deepEqual(requests.filter((u) => !u.startsWith(origin + '/')), []);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });

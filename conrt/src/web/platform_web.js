@@ -18,7 +18,10 @@
 // the trapped instruction to conrt_web_fault, and keeps the trap's stack
 // trace for the report. The stack is exhausted when the engine's call
 // stack is (a RangeError) or the program's own stack in memory is (the
-// check at each routine's entry, __handle_stack_overflow here).
+// check at each routine's entry, __handle_stack_overflow here). Address 0
+// is ordinary memory in WebAssembly; the module checks every access
+// (SAFE_HEAP), and one through a nil pointer or past the heap's top traps
+// as an access out of bounds does (platform_web_pre.js).
 
 mergeInto(LibraryManager.library, {
   // The C library's termios flags and control characters (Linux's values).
@@ -318,6 +321,11 @@ mergeInto(LibraryManager.library, {
         var m = frame.exec(text);
         if (!m) return;
         var name = m[1] || '';
+        // The check of an access, and what it calls, stand for the access.
+        if (/^SAFE_HEAP_/.test(name)) {
+          calls = [];
+          return;
+        }
         // The C library calls a main without parameters as __original_main.
         if (name == '__original_main' || name == '__main_argc_argv') name = 'main';
         calls.push({name: name, offset: parseInt(m[2], 16)});
