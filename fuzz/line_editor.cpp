@@ -82,14 +82,8 @@ public:
     {
         check_screen();
         if (keys.empty()) std::abort();  // the keys always end with Enter
-        Key k = keys.front();
+        const Key k = keys.front();
         keys.erase(keys.begin());
-        // Left and Home do not yet move the cursor back over the wrap: a
-        // backspace at the window's left column stays there, and the next
-        // echo lands a row too low. Until they do, such a move is left out.
-        if ((k.edit == Edit::left && pos % width() == 0 && pos > 0) || (k.edit == Edit::home && pos >= width())) {
-            k = {key(0, 72, true), Edit::none};
-        }
         apply(k.edit, k.event);
         return k.event;
     }

@@ -345,7 +345,7 @@ struct EraseCase {
 // not at all over a bell; the cursor ends where the next byte goes.
 TEST_F(Screen, ErasingGoesBackOverTheWrapOfTheLine)
 {
-    const KeyEvent backspace = press(8, 14), esc = press(27, 1);
+    const KeyEvent backspace = press(8, 14), esc = press(27, 1), home = press(0, 71, 0, true);
     const EraseCase cases[] = {
         {"Backspace over the wrap", {3, 2}, "12345", {backspace, backspace, backspace, backspace}, "1",
          {"prompt: 1", "", "", ""}},
@@ -356,6 +356,12 @@ TEST_F(Screen, ErasingGoesBackOverTheWrapOfTheLine)
          {"prompt: 1x", "", "", ""}},
         {"a wrap that scrolled the window", {3, 5}, "1234", {backspace, backspace, backspace, ch('x')}, "1x",
          {"", "prompt: 1x", "", ""}},  // and Enter scrolled it once more
+        {"Left over the wrap, then Esc", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), esc}, "",
+         {"prompt:", "", "", ""}},
+        {"Left over the wrap, then typing overwrites", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), ch('x')},
+         "12x45", {"prompt: 12", "x45", "", ""}},
+        {"Home over the wrap, then typing overwrites", {3, 2}, "12345", {home, ch('a'), ch('b'), ch('c')},
+         "abc45", {"prompt: ab", "c45", "", ""}},
     };
     for (const EraseCase& c : cases) {
         SetUp();

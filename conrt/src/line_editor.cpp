@@ -1,10 +1,10 @@
 // The line editor of screen mode: a read that finds the input buffer empty
 // gets one line typed at the cursor, echoed through screen output, with
-// Backspace, Esc, Home, Left, Right and End. Erasing takes each byte off
-// the screen where its echo put it, going back up a row where the line
-// wrapped, which byte 8 never does. The line is complete with Enter
-// and holds at most 254 characters, so that it fits the input buffer with
-// its CR LF. There is no end of input: Ctrl-Z is ignored like other keys
+// Backspace, Esc, Home, Left, Right and End. Erasing and moving back take
+// the cursor back over each byte to where its echo found it, going up a row
+// where the line wrapped, which byte 8 never does. The line is complete
+// with Enter and holds at most 254 characters, so that it fits the input
+// buffer with its CR LF. There is no end of input: Ctrl-Z is ignored like other keys
 // the editor does not know.
 
 #include <conrt/screen.hpp>
@@ -63,13 +63,10 @@ void edit_line(TextStream& s)
         case 0:
             switch (static_cast<unsigned char>(wait_key())) {
             case 71:  // Home
-                for (; pos > 0; --pos) echo(8);
+                for (; pos > 0; --pos) screen_step_back(s.buffer[pos - 1]);
                 break;
             case 75:  // Left
-                if (pos > 0) {
-                    echo(8);
-                    --pos;
-                }
+                if (pos > 0) screen_step_back(s.buffer[--pos]);
                 break;
             case 77:  // Right
                 if (pos < length) echo(s.buffer[pos++]);

@@ -152,14 +152,23 @@ void screen_write(const unsigned char* data, std::size_t n)
     console->set_cursor(p);
 }
 
-void screen_rub_out(unsigned char b)
+namespace {
+
+// What the cursor goes back over when screen output has just placed b.
+enum class Behind {
+    nothing,  // a bell, or a cell that has scrolled off the top of the window
+    row,      // a line feed
+    cell,     // b's own cell, in the row above where the row wrapped
+};
+
+// Takes p, the cursor after b, back to where b found it.
+Behind back_over(unsigned char b, Position& p)
 {
-    Position p = console->cursor();
     switch (b) {
-    case 7: return;  // the bell moved nothing and took no cell
+    case 7: return Behind::nothing;
     case 10:
         if (p.row > window.top) --p.row;
-        break;
+        return Behind::row;
     default:
         if (p.column > window.left) {
             --p.column;
@@ -167,11 +176,27 @@ void screen_rub_out(unsigned char b)
             p.column = window.right;
             --p.row;
         } else {
-            return;  // the byte's cell has scrolled off the top of the window
+            return Behind::nothing;
         }
-        console->write_cell(p, ' ', attribute);
+        return Behind::cell;
     }
+}
+
+}  // namespace
+
+void screen_rub_out(unsigned char b)
+{
+    Position p = console->cursor();
+    Behind behind = back_over(b, p);
+    if (behind == Behind::nothing) return;
+    if (behind == Behind::cell) console->write_cell(p, ' ', attribute);
     console->set_cursor(p);
+}
+
+void screen_step_back(unsigned char b)
+{
+    Position p = console->cursor();
+    if (back_over(b, p) != Behind::nothing) console->set_cursor(p);
 }
 
 void clear_screen()

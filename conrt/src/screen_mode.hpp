@@ -24,6 +24,10 @@ void screen_write(const unsigned char* data, std::size_t n);
 // of a row too, and the cell it was written into becomes blank.
 void screen_rub_out(unsigned char b);
 
+// Moves the cursor back over the echo of b as screen_rub_out does, leaving
+// the cell as it is.
+void screen_step_back(unsigned char b);
+
 // Fills the input stream's buffer with one edited line and its CR LF.
 void edit_line(TextStream& s);
 
