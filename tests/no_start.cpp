@@ -8,7 +8,9 @@
 
 using namespace conrt;
 
-volatile LONGINT zero = 0;
+// A floating-point division, whose trap only armed faults turn into a stop
+// (the sanitizer build checks integer divisions itself).
+volatile double zero = 0.0;
 
 // The constructor of a static object runs before main, with the streams
 // already open.
@@ -26,7 +28,7 @@ int main()
         write_int(how);
         write_newline();
     }
-    if (how == 1) write_int(10 / zero);
+    if (how == 1) write_real(1.0 / zero);
     if (how == 2) return 3;
     if (how == 3) std::exit(4);
     write_text("returned");

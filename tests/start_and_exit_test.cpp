@@ -31,7 +31,7 @@ TEST(StartAndExit, WithoutStartOrEndProgram)
         {"0\n", with("0") + "returned\r\n", 0, false},  // return 0 from main
         {"2\n", with("2"), 3, false},                   // return 3 from main
         {"3\n", with("3"), 4, false},                   // exit(4)
-        {"1\n", with("1"), 200, true},                  // division by zero
+        {"1\n", with("1"), 200, true},                  // floating-point division by zero
         {"x\n", "early, how: ", 106, true},             // a word where a number is read
     };
     for (const Case& c : cases) {
