@@ -6,40 +6,25 @@
 // a pass costs 4 calls per record plus the opening and closing of the files.
 // /proc/self/io counts the calls that read (syscr) and write (syscw).
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "record_files.hpp"
+#include "run_program.hpp"
 #include "runmerge.hpp"
-
-extern char** environ;
+#include "test_files.hpp"
 
 namespace {
 
-std::string make_dir()
-{
-    std::string pattern = std::filesystem::temp_directory_path() / "conrt-bench-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-}
-
-void write_bytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using testing_support::TempDir;
+using testing_support::write_file;
 
 // Read and write calls made by this process so far.
 std::int64_t io_calls()
@@ -58,21 +43,19 @@ void BM_RUNMERGE(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
     std::mt19937 random(1);
-    std::string keys(4 * n, '\0');
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint32_t k = random();
-        for (int b = 0; b < 4; ++b) keys[4 * i + static_cast<std::size_t>(b)] = static_cast<char>(k >> (8 * b));
-    }
+    testing_support::Keys drawn(n);
+    for (std::int32_t& k : drawn) k = static_cast<std::int32_t>(random());
+    const std::string keys = testing_support::key_bytes(drawn);
     const std::filesystem::path previous = std::filesystem::current_path();
-    const std::string dir = make_dir();
-    std::filesystem::current_path(dir);
+    const TempDir dir;
+    std::filesystem::current_path(dir.path());
 
     std::int64_t passes = 0;
     std::int64_t calls = 0;
     std::chrono::steady_clock::duration sorting{};
     for (auto _ : state) {
         state.PauseTiming();
-        write_bytes(runmerge::JMENO.data(), keys);
+        write_file(runmerge::JMENO.data(), keys);
         runmerge::C.ASSIGN(runmerge::JMENO);
         const std::int64_t calls_before = io_calls();
         const auto started = std::chrono::steady_clock::now();
@@ -92,7 +75,6 @@ void BM_RUNMERGE(benchmark::State& state)
         state.ResumeTiming();
     }
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(dir);
 
     const double record_passes = static_cast<double>(n) * static_cast<double>(passes);
     state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
@@ -118,23 +100,12 @@ void BM_depsort(benchmark::State& state)
         topo += std::to_string(std::min(x, y)) + " " + std::to_string(std::max(x, y)) + "\n";
     }
     topo += "0\n";
-    const std::string dir = make_dir();
-    write_bytes(dir + "/TOPO.DTA", topo);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(DEPSORT_PATH), nullptr};
+    const TempDir dir;
+    write_file(dir.path() + "/TOPO.DTA", topo);
+    const testing_support::RunOptions options{.directory = dir.path(), .output_file = "/dev/null"};
     for (auto _ : state) {
-        pid_t pid;
-        int status = 0;
-        if (posix_spawn(&pid, DEPSORT_PATH, &actions, nullptr, argv, environ) != 0) std::abort();
-        waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("depsort failed");
+        if (testing_support::run_program(DEPSORT_PATH, options).exit_code != 0) state.SkipWithError("depsort failed");
     }
-    posix_spawn_file_actions_destroy(&actions);
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_depsort)->Unit(benchmark::kMillisecond)->UseRealTime();
 

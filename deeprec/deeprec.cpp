@@ -25,7 +25,7 @@ namespace {
 // error instead of writing beyond the array.
 LONGINT& slot(WORD k)
 {
-    if (k > S.size()) run_error(201);
+    if (k > S.size()) run_error(range_check);
     return S[k - 1];
 }
 

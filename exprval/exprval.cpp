@@ -291,7 +291,7 @@ LONGINT PROVED(LONGINT A, LONGINT B, BYTE O)
     case MINUS: return wrap_sub(A, B);
     case KRAT: return wrap_mul(A, B);
     default:  // DELENO
-        if (B == 0) run_error(200);
+        if (B == 0) run_error(division_by_zero);
         // The one quotient beyond 32 bits, -2147483648 div -1, wraps back
         // to -2147483648; C++ division would overflow there.
         if (B == -1) return wrap_sub(0, A);

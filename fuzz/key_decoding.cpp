@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "memory_console.hpp"
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 #include "streams.hpp"
 
 namespace {

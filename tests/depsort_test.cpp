@@ -4,7 +4,8 @@
 
 #include <sys/resource.h>
 
-#include "record_file_support.hpp"
+#include "record_files.hpp"
+#include "report.hpp"
 #include "run_program.hpp"
 
 using namespace testing_support;
@@ -58,7 +59,7 @@ TEST_F(DepsortProgram, StopsWithError2WithoutTopoDta)
 {
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(is_printed_then_report(r.output, "", 2)) << r.output;
+    EXPECT_TRUE(is_report(report_around(r.output, ""), 2)) << r.output;
 }
 
 TEST_F(DepsortProgram, StopsWithError106OnAWord)
@@ -71,7 +72,7 @@ TEST_F(DepsortProgram, StopsWithError106OnAWord)
         write_file(dir + "/TOPO.DTA", c.topo);
         RunResult r = run_program(DEPSORT_PATH, {.directory = dir});
         EXPECT_EQ(r.exit_code, 106);
-        EXPECT_TRUE(is_printed_then_report(r.output, c.echoed, 106)) << r.output;
+        EXPECT_TRUE(is_report(report_around(r.output, c.echoed), 106)) << r.output;
     }
 }
 
@@ -103,7 +104,7 @@ TEST_F(DepsortProgram, CannotOpenAFileHeldByAnotherProcess)
     write_file(path, "1 2 0");
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir, .held_file = path});
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
+    EXPECT_TRUE(is_report(report_around(r.output, ""), 5)) << r.output;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "report.hpp"
 #include "run_program.hpp"
 #include "test_files.hpp"
 
@@ -109,7 +110,7 @@ std::string with_these_programs(std::string command)
 // with the report's addresses masked.
 std::string comparable(const std::string& output)
 {
-    static const std::regex address("\\$[0-9A-F]{16}");
+    static const std::regex address(testing_support::report_address);
     std::string text;
     for (const std::string& line : lines_of(output)) {
 #ifdef CONRT_UNDER_WINE

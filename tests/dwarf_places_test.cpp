@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "demangle.hpp"
-#include "dwarf_places.hpp"
+#include "windows/dwarf_places.hpp"
 
 namespace {
 

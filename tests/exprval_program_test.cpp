@@ -1,22 +1,25 @@
 // The calculator as a user runs it, with its input on a pipe: the whole
 // dialogue byte for byte, the lines that are no expression, long lines,
-// and the stops. On a pipe the typed line is not echoed by a console, so
+// and the stops. On a pipe the typed line is not echoed by a terminal, so
 // each result line follows its prompt on the same output line.
 
 #include <sys/resource.h>
 
 #include <regex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace {
 
 using testing_support::crlf;
+using testing_support::is_report;
+using testing_support::report_address;
+using testing_support::report_around;
 using testing_support::run_program;
 using testing_support::RunOptions;
 
@@ -48,55 +51,6 @@ std::string output_of(const std::vector<Line>& lines)
     std::string output = banner;
     for (const Line& l : lines) output += prompt + l.result + "\r\n";
     return output + prompt;
-}
-
-// "$" and 16 upper-case hexadecimal digits at text[at].
-bool is_address(const std::string& text, std::size_t at)
-{
-    if (text.compare(at, 1, "$") != 0 || at + 17 > text.size()) return false;
-    for (std::size_t i = at + 1; i < at + 17; ++i) {
-        if (std::string_view("0123456789ABCDEF").find(text[i]) == std::string_view::npos) return false;
-    }
-    return true;
-}
-
-// "Runtime error N at " and an address, back-trace lines of two blanks and
-// an address with an optional routine and position, and an empty line.
-bool is_report(const std::string& text, int number)
-{
-    const std::string head = "Runtime error " + std::to_string(number) + " at ";
-    if (text.compare(0, head.size(), head) != 0 || !is_address(text, head.size())) return false;
-    std::size_t at = head.size() + 17;
-    if (text.compare(at, 2, "\r\n") != 0) return false;
-    at += 2;
-    int trace_lines = 0;
-    while (text.compare(at, 2, "\r\n") != 0) {
-        std::size_t end = text.find("\r\n", at);
-        if (end == std::string::npos || text.compare(at, 2, "  ") != 0 || !is_address(text, at + 2)) return false;
-        if (end != at + 19 && (text.compare(at + 19, 2, "  ") != 0 || end == at + 21)) return false;
-        at = end + 2;
-        ++trace_lines;
-    }
-    return trace_lines > 0 && at + 2 == text.size();
-}
-
-// On a pipe the output and the report each pass on full 256-byte buffers
-// only. So after the output's full buffers come the report's full buffers,
-// then the rest of the output, then the rest of the report; a report
-// shorter than one buffer follows the output directly. The report, when
-// the stop's output is `output` with a report around its rest; else "".
-std::string report_around(const std::string& all, const std::string& output)
-{
-    std::size_t full = output.size() / 256 * 256;
-    std::string rest = output.substr(full);
-    if (all.compare(0, full, output, 0, full) != 0) return "";
-    std::string tail = all.substr(full);
-    for (std::size_t first = 0; first + rest.size() <= tail.size(); first += 256) {
-        if (tail.compare(first, rest.size(), rest) != 0) continue;
-        std::string report = tail.substr(0, first) + tail.substr(first + rest.size());
-        if (report.size() / 256 * 256 == first) return report;
-    }
-    return "";
 }
 
 TEST(ExprvalDialogue, WholeTranscript)
@@ -222,11 +176,10 @@ TEST(ExprvalDialogue, DivisionByZeroReportNamesEveryRoutineOfTheChain)
 {
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "7/0\r\n"});
     std::string report = report_around(r.output, banner + prompt + "7/0 = ");
-    const std::string address = "\\$[0-9A-F]{16}";
-    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+    std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  exprval::PROVED\\(int, int, unsigned char\\),  line 294 of exprval/exprval\\.cpp\r\n"
                      "  \\1  exprval::VYCISLI\\(exprval::TSEZNAM\\*\\),  line 312 of exprval/exprval\\.cpp\r\n"
-                     "  " + address + "  main,  line 46 of exprval/main\\.cpp\r\n\r\n");
+                     "  " + report_address + "  main,  line 46 of exprval/main\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
 

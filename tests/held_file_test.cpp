@@ -2,11 +2,8 @@
 // holder is a program of this build too, so the rule is the one between the
 // build's own programs, wherever they run.
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -24,43 +21,21 @@ using testing_support::RunOptions;
 class Holder {
 public:
     Holder(const std::string& directory, const std::string& name)
+        : stops_(STOPS_PATH, RunOptions{.directory = directory, .output_file = "/dev/null"})
     {
-        int in[2];
-        if (pipe(in) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], STDIN_FILENO);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            close(in[0]);
-            close(in[1]);
-            if (chdir(directory.c_str()) != 0) _exit(126);
-            execl(STOPS_PATH, STOPS_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        input_ = in[1];
-        std::string lines = "17\n" + name + "\n";
-        if (write(input_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) return;
+        if (!stops_.send("17\n" + name + "\n")) return;
         auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (access((directory + "/ready").c_str(), F_OK) != 0) {
+        while (!std::filesystem::exists(directory + "/ready")) {
             if (std::chrono::steady_clock::now() > deadline) return;
             std::this_thread::sleep_for(10ms);
         }
         holding_ = true;
     }
 
-    ~Holder()
-    {
-        if (input_ >= 0) close(input_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-
     bool holding() const { return holding_; }
 
 private:
-    pid_t pid_ = -1;
-    int input_ = -1;
+    testing_support::RunningProgram stops_;
     bool holding_ = false;
 };
 

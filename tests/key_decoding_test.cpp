@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "screen_mode.hpp"
-#include "terminal_keys.hpp"
+#include "screen/screen_mode.hpp"
+#include "terminal/terminal_keys.hpp"
 
 using namespace conrt;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console.hpp"
+#include "screen/console.hpp"
 
 namespace testing_support {
 

@@ -5,15 +5,16 @@
 
 #include <sys/resource.h>
 
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using testing_support::is_report;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::TempDir;
@@ -50,15 +51,6 @@ RunResult run_in_own_directory(const char* program, const UsualRun& run, RunOpti
     options.input = run.input;
     options.directory = dir.path();
     return run_program(program, options);
-}
-
-const std::string address = "\\$[0-9A-F]{16}";
-
-bool is_report(const std::string& text, int number)
-{
-    std::regex layout("Runtime error " + std::to_string(number) + " at " + address + "\r\n(  " + address +
-                      "(  [^\r\n]+)?\r\n)+\r\n");
-    return std::regex_match(text, layout);
 }
 
 // True when `output` is a prefix of `whole` (the program's output without

@@ -3,75 +3,18 @@
 // uses, text without a cursor move before each character, scrolling by line
 // feeds on the bottom row, and an explicit move after the last column.
 
-#include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <map>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "pty.hpp"
+
 namespace {
 
-struct Answer {
-    std::string after;  // once the output since the last answer holds this ...
-    std::string type;   // ... the terminal sends this
-};
-
-struct PtyRun {
-    std::string output;
-    int exit_code = -1;
-};
-
-// Runs queens on an 80 x 25 pseudo-terminal, answering the cursor position
-// question with `position` (by default as a terminal with its cursor at the
-// top left). A run that goes quiet for 10 s is ended with exit code -1.
-PtyRun run_on_pty(const std::vector<Answer>& answers, const std::string& position = "\x1b[1;1R")
-{
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-        setenv("LANG", "C.UTF-8", 1);
-        execl(QUEENS_PATH, QUEENS_PATH, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    PtyRun run;
-    if (pid < 0) return run;
-    std::size_t next = 0;
-    std::size_t answered = 0;
-    char buf[65536];
-    for (;;) {
-        // A program that stops answering is ended, and the test fails.
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;  // the program has ended and closed the terminal
-        std::size_t before = run.output.size();
-        run.output.append(buf, static_cast<std::size_t>(n));
-        if (run.output.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
-            if (write(master, position.data(), position.size()) != static_cast<ssize_t>(position.size())) break;
-        }
-        if (next < answers.size() && run.output.find(answers[next].after, answered) != std::string::npos) {
-            answered = run.output.size();
-            const std::string& t = answers[next++].type;
-            if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
-        }
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
-    return run;
-}
+using testing_support::PtyRun;
+using testing_support::run_on_pty;
 
 // The escape sequences of the output by their final byte, and how many of
 // each; "?" collects the sequences with a private marker.
@@ -98,7 +41,7 @@ TEST(QueensOnAPty, TheOutputOfTenAndFour)
 #ifdef CONRT_UNDER_WINE
     GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
 #endif
-    PtyRun run = run_on_pty({{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "},
+    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "},
                              {"konec): ", "0\r"}});
     EXPECT_EQ(run.exit_code, 0);
     // The question for the cursor and three screens cleared, each 25 rows
@@ -123,7 +66,7 @@ TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
     GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
 #endif
     // The prompt takes 37 columns, so the 43rd digit fills the row.
-    PtyRun run = run_on_pty({{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
+    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
     EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
     EXPECT_EQ(run.exit_code, 0);
 }
@@ -149,7 +92,7 @@ TEST(QueensOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.answer));
-        PtyRun run = run_on_pty({{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}}, c.answer);
+        PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}}, c.answer);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.output.substr(0, 4 + c.first_move.size() + 5), "\x1b[6n" + c.first_move + "\x1b[80X");
         EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
@@ -163,7 +106,7 @@ TEST(QueensOnAPty, AKeyOfNoScanCodeLeavesTheNextKeyAlone)
 #ifdef CONRT_UNDER_WINE
     GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
 #endif
-    PtyRun run = run_on_pty({{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}});
+    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
 }

@@ -187,16 +187,16 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     EXPECT_EQ(cursor(), "0,1\n");
 }
 
-TEST_F(Terminal, ATerminationSignalEndsTheProgram)
+class ATerminationSignal : public Terminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ATerminationSignal, EndsTheProgram)
 {
-    for (int s : {SIGTERM, SIGHUP}) {
-        if (s == SIGHUP) SetUp();
-        kill(queens_pid(), s);
-        EXPECT_EQ(exit_code(), 128 + s) << s;
-        expect_terminal_restored();
-        if (s == SIGTERM) TearDown();
-    }
+    const int s = GetParam();
+    kill(queens_pid(), s);
+    EXPECT_EQ(exit_code(), 128 + s);
+    expect_terminal_restored();
 }
+INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::Values(SIGTERM, SIGHUP));
 
 // With its input from a pipe, queens writes its plain transcript to the
 // terminal and leaves the terminal's mode alone.

@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include "record_file_support.hpp"
+#include "record_files.hpp"
+#include "report.hpp"
 #include "run_program.hpp"
 
 using namespace testing_support;
@@ -54,7 +55,7 @@ TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
         std::filesystem::create_directories(dir + "/" + work);
         RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
         EXPECT_EQ(r.exit_code, 5);
-        EXPECT_TRUE(is_printed_then_report(r.output, before_sorting + unsorted_line, 5)) << r.output;
+        EXPECT_TRUE(is_report(report_around(r.output, before_sorting + unsorted_line), 5)) << r.output;
         EXPECT_EQ(keys_of(dir + "/data.dta"), unsorted);
     }
 }
@@ -93,7 +94,7 @@ TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
     write_file(path, key_bytes({1, 2}));
     RunResult r = run_program(RUNMERGE_PATH, {.directory = dir, .held_file = path});
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_TRUE(is_printed_then_report(r.output, "", 5)) << r.output;
+    EXPECT_TRUE(is_report(report_around(r.output, ""), 5)) << r.output;
     EXPECT_EQ(keys_of(path), (Keys{1, 2}));
 }
 

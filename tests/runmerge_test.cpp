@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "child_program.hpp"
-#include "record_file_support.hpp"
+#include "record_files.hpp"
 #include "runmerge.hpp"
 
 using namespace runmerge;

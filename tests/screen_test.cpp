@@ -9,7 +9,7 @@
 #include <conrt/conrt.hpp>
 
 #include "memory_console.hpp"
-#include "screen_mode.hpp"
+#include "screen/screen_mode.hpp"
 #include "streams.hpp"
 
 using namespace conrt;
@@ -165,70 +165,72 @@ struct KeyCase {
     std::vector<int> codes;
 };
 
-TEST_F(Screen, WaitKeyCodes)
+const KeyCase key_cases[] = {
+    {"a", {ch('a')}, {'a'}},
+    {"Enter", {enter()}, {13}},
+    {"Ctrl+Enter", {press(10, 28, ctrl)}, {10}},
+    {"keypad Enter", {press(13, 28, 0, true)}, {13}},
+    {"Ctrl+keypad Enter", {press(10, 28, ctrl, true)}, {10}},
+    {"Alt+Enter", {press(13, 28, left_alt)}, {0, 166}},
+    {"F1", {press(0, 59)}, {0, 59}},
+    {"Shift+F1", {press(0, 59, shift)}, {0, 84}},
+    {"Ctrl+F10", {press(0, 68, ctrl)}, {0, 103}},
+    {"Alt+F10", {press(0, 68, left_alt)}, {0, 113}},
+    {"Ctrl+Alt+Shift+F1: Alt first", {press(0, 59, ctrl | left_alt | shift)}, {0, 104}},
+    {"Ctrl+Shift+F1: Ctrl before Shift", {press(0, 59, ctrl | shift)}, {0, 94}},
+    {"F11", {press(0, 87)}, {0, 133}},
+    {"Shift+F12", {press(0, 88, shift)}, {0, 136}},
+    {"Ctrl+F11", {press(0, 87, ctrl)}, {0, 137}},
+    {"Alt+F12", {press(0, 88, left_alt)}, {0, 140}},
+    {"Up", {press(0, 72, 0, true)}, {0, 72}},
+    {"Shift+Up", {press(0, 72, shift, true)}, {0, 72}},
+    {"Ctrl+Home", {press(0, 71, ctrl, true)}, {0, 119}},
+    {"Ctrl+Up", {press(0, 72, ctrl, true)}, {0, 141}},
+    {"Ctrl+keypad +", {press('+', 78, ctrl)}, {'+'}},
+    {"Ctrl+Del", {press(0, 83, ctrl, true)}, {0, 147}},
+    {"Alt+Del", {press(0, 83, left_alt, true)}, {0, 163}},
+    {"Alt+keypad -", {press('-', 74, left_alt)}, {0, 74}},
+    {"Shift+Tab", {press(9, 15, shift)}, {0, 15}},
+    {"Tab", {press(9, 15)}, {9}},
+    {"Ctrl+Tab", {press(0, 15, ctrl)}, {0, 148}},
+    {"Alt+1", {press('1', 2, left_alt)}, {0, 120}},
+    {"Alt+=", {press('=', 13, left_alt)}, {0, 131}},
+    {"Alt+a", {press('a', 30, left_alt)}, {0, 30}},
+    {"right Alt types its character", {press(0xD8, 3, right_alt)}, {0xD8}},
+    {"keypad /", {press('/', 53, 0, true)}, {0, 53}},
+    {"Ctrl+keypad /", {press('/', 53, ctrl, true)}, {0, 149}},
+    {"Alt+keypad /", {press('/', 53, left_alt, true)}, {0, 164}},
+    {"Ctrl+keypad *", {press(0, 55, ctrl)}, {0, 150}},
+    {"Ctrl+2 gives no character", {press(0, 3, ctrl)}, {0, 3}},
+    {"modifier presses and key releases are passed over",
+     {modifier_key(key_shift, true), modifier_key(key_caps_lock, true), released(ch('x')), ch('A')},
+     {'A'}},
+    {"Alt+keypad 6, 5", {modifier_key(key_alt, true), press(0, 77, left_alt), released(press(0, 77, left_alt)),
+                         press(0, 76, left_alt), modifier_key(key_alt, false)},
+     {65}},
+    {"Alt-number entry with the right Alt", {press(0, 73, right_alt), press(0, 82, right_alt), modifier_key(key_alt, false)},
+     {90}},
+    {"Alt-number entry keeps 8 bits", {press(0, 80, left_alt), press(0, 76, left_alt), press(0, 71, left_alt), modifier_key(key_alt, false)},
+     {1}},
+    {"Alt released without digits delivers nothing", {modifier_key(key_alt, false), ch('b')}, {'b'}},
+    // A key the keyboard has no scan code for (Alt with a character a
+    // terminal sends as itself, or a character of code 0) is the
+    // extended code 0, and the key after it is read as always.
+    {"Alt with a key of no scan code", {press(0x82, 0, left_alt), ch('G')}, {0, 0, 'G'}},
+    {"no character and no scan code", {press(0, 0), press(0, 71, 0, true)}, {0, 0, 0, 71}},
+};
+
+class WaitKeyCodes : public Screen, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(WaitKeyCodes, OfTheKeys)
 {
-    const KeyCase cases[] = {
-        {"a", {ch('a')}, {'a'}},
-        {"Enter", {enter()}, {13}},
-        {"Ctrl+Enter", {press(10, 28, ctrl)}, {10}},
-        {"keypad Enter", {press(13, 28, 0, true)}, {13}},
-        {"Ctrl+keypad Enter", {press(10, 28, ctrl, true)}, {10}},
-        {"Alt+Enter", {press(13, 28, left_alt)}, {0, 166}},
-        {"F1", {press(0, 59)}, {0, 59}},
-        {"Shift+F1", {press(0, 59, shift)}, {0, 84}},
-        {"Ctrl+F10", {press(0, 68, ctrl)}, {0, 103}},
-        {"Alt+F10", {press(0, 68, left_alt)}, {0, 113}},
-        {"Ctrl+Alt+Shift+F1: Alt first", {press(0, 59, ctrl | left_alt | shift)}, {0, 104}},
-        {"Ctrl+Shift+F1: Ctrl before Shift", {press(0, 59, ctrl | shift)}, {0, 94}},
-        {"F11", {press(0, 87)}, {0, 133}},
-        {"Shift+F12", {press(0, 88, shift)}, {0, 136}},
-        {"Ctrl+F11", {press(0, 87, ctrl)}, {0, 137}},
-        {"Alt+F12", {press(0, 88, left_alt)}, {0, 140}},
-        {"Up", {press(0, 72, 0, true)}, {0, 72}},
-        {"Shift+Up", {press(0, 72, shift, true)}, {0, 72}},
-        {"Ctrl+Home", {press(0, 71, ctrl, true)}, {0, 119}},
-        {"Ctrl+Up", {press(0, 72, ctrl, true)}, {0, 141}},
-        {"Ctrl+keypad +", {press('+', 78, ctrl)}, {'+'}},
-        {"Ctrl+Del", {press(0, 83, ctrl, true)}, {0, 147}},
-        {"Alt+Del", {press(0, 83, left_alt, true)}, {0, 163}},
-        {"Alt+keypad -", {press('-', 74, left_alt)}, {0, 74}},
-        {"Shift+Tab", {press(9, 15, shift)}, {0, 15}},
-        {"Tab", {press(9, 15)}, {9}},
-        {"Ctrl+Tab", {press(0, 15, ctrl)}, {0, 148}},
-        {"Alt+1", {press('1', 2, left_alt)}, {0, 120}},
-        {"Alt+=", {press('=', 13, left_alt)}, {0, 131}},
-        {"Alt+a", {press('a', 30, left_alt)}, {0, 30}},
-        {"right Alt types its character", {press(0xD8, 3, right_alt)}, {0xD8}},
-        {"keypad /", {press('/', 53, 0, true)}, {0, 53}},
-        {"Ctrl+keypad /", {press('/', 53, ctrl, true)}, {0, 149}},
-        {"Alt+keypad /", {press('/', 53, left_alt, true)}, {0, 164}},
-        {"Ctrl+keypad *", {press(0, 55, ctrl)}, {0, 150}},
-        {"Ctrl+2 gives no character", {press(0, 3, ctrl)}, {0, 3}},
-        {"modifier presses and key releases are passed over",
-         {modifier_key(key_shift, true), modifier_key(key_caps_lock, true), released(ch('x')), ch('A')},
-         {'A'}},
-        {"Alt+keypad 6, 5", {modifier_key(key_alt, true), press(0, 77, left_alt), released(press(0, 77, left_alt)),
-                             press(0, 76, left_alt), modifier_key(key_alt, false)},
-         {65}},
-        {"Alt-number entry with the right Alt", {press(0, 73, right_alt), press(0, 82, right_alt), modifier_key(key_alt, false)},
-         {90}},
-        {"Alt-number entry keeps 8 bits", {press(0, 80, left_alt), press(0, 76, left_alt), press(0, 71, left_alt), modifier_key(key_alt, false)},
-         {1}},
-        {"Alt released without digits delivers nothing", {modifier_key(key_alt, false), ch('b')}, {'b'}},
-        // A key the keyboard has no scan code for (Alt with a character a
-        // terminal sends as itself, or a character of code 0) is the
-        // extended code 0, and the key after it is read as always.
-        {"Alt with a key of no scan code", {press(0x82, 0, left_alt), ch('G')}, {0, 0, 'G'}},
-        {"no character and no scan code", {press(0, 0), press(0, 71, 0, true)}, {0, 0, 0, 71}},
-    };
-    for (const KeyCase& c : cases) {
-        SetUp();
-        type(c.events);
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(wait_keys(static_cast<int>(c.codes.size())), c.codes);
-        EXPECT_TRUE(console.keys.empty());
-    }
+    const KeyCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    type(c.events);
+    EXPECT_EQ(wait_keys(static_cast<int>(c.codes.size())), c.codes);
+    EXPECT_TRUE(console.keys.empty());
 }
+INSTANTIATE_TEST_SUITE_P(Screen, WaitKeyCodes, ::testing::ValuesIn(key_cases));
 
 TEST_F(Screen, WaitKeyShowsNothing)
 {
@@ -245,39 +247,43 @@ struct LineCase {
     std::string shown;  // the window's first row afterwards
 };
 
-TEST_F(Screen, LineEditor)
+const KeyEvent home = press(0, 71, 0, true), right = press(0, 77, 0, true), end = press(0, 79, 0, true);
+const KeyEvent backspace = press(8, 14), esc = press(27, 1);
+
+const LineCase line_cases[] = {
+    {"typed", {ch('4'), ch('2')}, "42", "42"},
+    {"1 2 3 Left Left 9", {ch('1'), ch('2'), ch('3'), left_arrow(), left_arrow(), ch('9')}, "193", "193"},
+    {"Backspace at the end", {ch('1'), ch('2'), backspace}, "1", "1"},
+    {"Ctrl-S as Backspace", {ch('1'), ch('2'), ch(19)}, "1", "1"},
+    {"Backspace away from the end deletes nothing", {ch('1'), ch('2'), left_arrow(), backspace}, "12", "12"},
+    {"Backspace on an empty line", {backspace}, "", ""},
+    {"Esc after a move back", {ch('a'), ch('b'), ch('c'), left_arrow(), left_arrow(), esc}, "", ""},
+    {"Ctrl-Y", {ch('a'), ch('b'), ch(25), ch('x')}, "x", "x"},
+    {"Ctrl-Z ignored", {ch('1'), ch(26), ch('2')}, "12", "12"},
+    {"Home and overwrite", {ch('1'), ch('2'), ch('3'), home, ch('9')}, "923", "923"},
+    {"Home, Right, End", {ch('1'), ch('2'), ch('3'), home, right, ch('9'), end, ch('4')}, "1934", "1934"},
+    {"Right at the end does nothing", {ch('1'), right, ch('2')}, "12", "12"},
+    {"Left at the start does nothing", {left_arrow(), ch('1')}, "1", "1"},
+    {"keypad /", {ch('8'), press('/', 53, 0, true), ch('2')}, "8/2", "8/2"},
+    {"other extended keys ignored", {ch('1'), press(0, 59), press(0, 72, 0, true), ch('2')}, "12", "12"},
+    {"a key of no scan code ignored, the next one typed", {ch('1'), press(0x82, 0, left_alt), ch('G')}, "1G", "1G"},
+};
+
+class LineEditor : public Screen, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineEditor, EditsTheLine)
 {
-    const KeyEvent home = press(0, 71, 0, true), right = press(0, 77, 0, true), end = press(0, 79, 0, true);
-    const KeyEvent backspace = press(8, 14), esc = press(27, 1);
-    const LineCase cases[] = {
-        {"typed", {ch('4'), ch('2')}, "42", "42"},
-        {"1 2 3 Left Left 9", {ch('1'), ch('2'), ch('3'), left_arrow(), left_arrow(), ch('9')}, "193", "193"},
-        {"Backspace at the end", {ch('1'), ch('2'), backspace}, "1", "1"},
-        {"Ctrl-S as Backspace", {ch('1'), ch('2'), ch(19)}, "1", "1"},
-        {"Backspace away from the end deletes nothing", {ch('1'), ch('2'), left_arrow(), backspace}, "12", "12"},
-        {"Backspace on an empty line", {backspace}, "", ""},
-        {"Esc after a move back", {ch('a'), ch('b'), ch('c'), left_arrow(), left_arrow(), esc}, "", ""},
-        {"Ctrl-Y", {ch('a'), ch('b'), ch(25), ch('x')}, "x", "x"},
-        {"Ctrl-Z ignored", {ch('1'), ch(26), ch('2')}, "12", "12"},
-        {"Home and overwrite", {ch('1'), ch('2'), ch('3'), home, ch('9')}, "923", "923"},
-        {"Home, Right, End", {ch('1'), ch('2'), ch('3'), home, right, ch('9'), end, ch('4')}, "1934", "1934"},
-        {"Right at the end does nothing", {ch('1'), right, ch('2')}, "12", "12"},
-        {"Left at the start does nothing", {left_arrow(), ch('1')}, "1", "1"},
-        {"keypad /", {ch('8'), press('/', 53, 0, true), ch('2')}, "8/2", "8/2"},
-        {"other extended keys ignored", {ch('1'), press(0, 59), press(0, 72, 0, true), ch('2')}, "12", "12"},
-        {"a key of no scan code ignored, the next one typed", {ch('1'), press(0x82, 0, left_alt), ch('G')}, "1G", "1G"},
-    };
-    for (const LineCase& c : cases) {
-        SetUp();
-        clear_screen();
-        type(c.keys);
-        type({enter()});
-        EXPECT_EQ(read_text_line(), c.line) << c.name;
-        EXPECT_EQ(console.window_row(2), c.shown) << c.name;
-        EXPECT_EQ(console.cursor(), (Position{3, 3})) << c.name;
-        EXPECT_TRUE(console.keys.empty()) << c.name;
-    }
+    const LineCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    clear_screen();
+    type(c.keys);
+    type({enter()});
+    EXPECT_EQ(read_text_line(), c.line);
+    EXPECT_EQ(console.window_row(2), c.shown);
+    EXPECT_EQ(console.cursor(), (Position{3, 3}));
+    EXPECT_TRUE(console.keys.empty());
 }
+INSTANTIATE_TEST_SUITE_P(Screen, LineEditor, ::testing::ValuesIn(line_cases));
 
 TEST_F(Screen, TheLineEndsWithCrLfAfterItsLastByte)
 {
@@ -343,39 +349,41 @@ struct EraseCase {
 // Erasing takes back the echo byte by byte from where it ended: over the
 // wrap to the end of the row above, over a line feed to the row above, and
 // not at all over a bell; the cursor ends where the next byte goes.
-TEST_F(Screen, ErasingGoesBackOverTheWrapOfTheLine)
+const EraseCase erase_cases[] = {
+    {"Backspace over the wrap", {3, 2}, "12345", {backspace, backspace, backspace, backspace}, "1",
+     {"prompt: 1", "", "", ""}},
+    {"typing after it goes where the erased byte was", {3, 2}, "12345",
+     {backspace, backspace, backspace, backspace, ch('a'), ch('b')}, "1ab", {"prompt: 1a", "b", "", ""}},
+    {"Esc", {3, 2}, "1234567890123", {left_arrow(), esc}, "", {"prompt:", "", "", ""}},
+    {"a line feed and a bell typed", {3, 2}, "1\x07\n2", {backspace, backspace, backspace, ch('x')}, "1x",
+     {"prompt: 1x", "", "", ""}},
+    {"a wrap that scrolled the window", {3, 5}, "1234", {backspace, backspace, backspace, ch('x')}, "1x",
+     {"", "prompt: 1x", "", ""}},  // and Enter scrolled it once more
+    {"Left over the wrap, then Esc", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), esc}, "",
+     {"prompt:", "", "", ""}},
+    {"Left over the wrap, then typing overwrites", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), ch('x')},
+     "12x45", {"prompt: 12", "x45", "", ""}},
+    {"Home over the wrap, then typing overwrites", {3, 2}, "12345", {home, ch('a'), ch('b'), ch('c')},
+     "abc45", {"prompt: ab", "c45", "", ""}},
+};
+
+class Erasing : public Screen, public ::testing::WithParamInterface<EraseCase> {};
+
+TEST_P(Erasing, GoesBackOverTheWrapOfTheLine)
 {
-    const KeyEvent backspace = press(8, 14), esc = press(27, 1), home = press(0, 71, 0, true);
-    const EraseCase cases[] = {
-        {"Backspace over the wrap", {3, 2}, "12345", {backspace, backspace, backspace, backspace}, "1",
-         {"prompt: 1", "", "", ""}},
-        {"typing after it goes where the erased byte was", {3, 2}, "12345",
-         {backspace, backspace, backspace, backspace, ch('a'), ch('b')}, "1ab", {"prompt: 1a", "b", "", ""}},
-        {"Esc", {3, 2}, "1234567890123", {left_arrow(), esc}, "", {"prompt:", "", "", ""}},
-        {"a line feed and a bell typed", {3, 2}, "1\x07\n2", {backspace, backspace, backspace, ch('x')}, "1x",
-         {"prompt: 1x", "", "", ""}},
-        {"a wrap that scrolled the window", {3, 5}, "1234", {backspace, backspace, backspace, ch('x')}, "1x",
-         {"", "prompt: 1x", "", ""}},  // and Enter scrolled it once more
-        {"Left over the wrap, then Esc", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), esc}, "",
-         {"prompt:", "", "", ""}},
-        {"Left over the wrap, then typing overwrites", {3, 2}, "12345", {left_arrow(), left_arrow(), left_arrow(), ch('x')},
-         "12x45", {"prompt: 12", "x45", "", ""}},
-        {"Home over the wrap, then typing overwrites", {3, 2}, "12345", {home, ch('a'), ch('b'), ch('c')},
-         "abc45", {"prompt: ab", "c45", "", ""}},
-    };
-    for (const EraseCase& c : cases) {
-        SetUp();
-        clear_screen();
-        console.set_cursor(c.start);
-        write_text("prompt: ");
-        type_text(c.typed);
-        type(c.keys);
-        type({enter()});
-        EXPECT_EQ(read_text_line(), c.line) << c.name;
-        for (int row = 2; row <= 5; ++row) EXPECT_EQ(console.window_row(row), c.rows[row - 2]) << c.name << ", row " << row;
-        EXPECT_TRUE(console.keys.empty()) << c.name;
-    }
+    const EraseCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    clear_screen();
+    console.set_cursor(c.start);
+    write_text("prompt: ");
+    type_text(c.typed);
+    type(c.keys);
+    type({enter()});
+    EXPECT_EQ(read_text_line(), c.line);
+    for (int row = 2; row <= 5; ++row) EXPECT_EQ(console.window_row(row), c.rows[row - 2]) << "row " << row;
+    EXPECT_TRUE(console.keys.empty());
 }
+INSTANTIATE_TEST_SUITE_P(Screen, Erasing, ::testing::ValuesIn(erase_cases));
 
 TEST_F(Screen, ErasingALineLongerThanTheWindowStopsAtItsTopLeftCell)
 {

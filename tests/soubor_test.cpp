@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "child_program.hpp"
-#include "record_file_support.hpp"
+#include "record_files.hpp"
+#include "report.hpp"
 #include "soubor.hpp"
 
 using namespace runmerge;
@@ -107,7 +108,7 @@ TEST_F(SouborTest, ResetOfAMissingFileStopsWithError2)
         M.RESET();
     });
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.output.rfind("Runtime error 2 at $", 0), 0u) << r.output;
+    EXPECT_TRUE(is_report(r.output, 2)) << r.output;
     EXPECT_FALSE(std::filesystem::exists("missing"));
 }
 

@@ -32,33 +32,55 @@ LONGINT ENDLESS(LONGINT depth)
     REMAINDER(of / 2);
 }
 
+// The stops, by the number the input gives.
+enum Stop : LONGINT {
+    error_200 = 1,
+    integer_division = 2,
+    real_division = 3,
+    real_overflow = 4,
+    invalid_real = 5,
+    root_of_negative = 6,
+    nil_pointer = 7,
+    endless_recursion = 8,
+    heap_exhausted = 9,
+    foreign_delete = 10,
+    halt = 11,
+    missing_file = 12,
+    echo_lines = 13,
+    output_then_error = 14,
+    prompt_then_error = 15,
+    trap = 16,
+    hold_file = 17,
+    inlined_division = 18,
+};
+
 void STOP(LONGINT how)
 {
-    switch (how) {
-    case 1: run_error(200); break;
-    case 2: write_int(10 / zero); break;
-    case 3: write_real(1.0 / real_zero); break;
-    case 4: write_real(huge * 10.0); break;
-    case 5: write_real(real_zero / real_zero); break;
-    case 6: write_real(std::sqrt(-1.0 + real_zero)); break;
-    case 7: write_int(*static_cast<volatile LONGINT*>(nullptr)); break;
-    case 8: write_int(ENDLESS(0)); break;
-    case 9:
+    switch (static_cast<Stop>(how)) {
+    case error_200: run_error(division_by_zero); break;
+    case integer_division: write_int(10 / zero); break;
+    case real_division: write_real(1.0 / real_zero); break;
+    case real_overflow: write_real(huge * 10.0); break;
+    case invalid_real: write_real(real_zero / real_zero); break;
+    case root_of_negative: write_real(std::sqrt(-1.0 + real_zero)); break;
+    case nil_pointer: write_int(*static_cast<volatile LONGINT*>(nullptr)); break;
+    case endless_recursion: write_int(ENDLESS(0)); break;
+    case heap_exhausted:
         for (;;) block = new char[1 << 20];
-    case 10: {
+    case foreign_delete: {
         static LONGINT global;
         not_from_the_heap = &global;
         delete not_from_the_heap;
         break;
     }
-    case 11: halt_program(1); break;
-    case 12: {
+    case halt: halt_program(1); break;
+    case missing_file: {
         RecordFile f;
         assign(f, "missing.dat");
         reset(f, 4);
         break;
     }
-    case 13: {
+    case echo_lines: {
         // Echoes typed lines until an empty one.
         for (std::string line = read_text_line(); !line.empty(); line = read_text_line()) {
             skip_line();
@@ -67,17 +89,17 @@ void STOP(LONGINT how)
         }
         break;
     }
-    case 14:
+    case output_then_error:
         // Much output, then a stop: on a file or pipe both streams pass on
         // full buffers only.
         for (int i = 0; i < 1000; ++i) write_text("0123456789");
-        run_error(200);
-    case 16: __builtin_trap();
-    case 18: HALVE(zero); break;
-    case 15:
+        run_error(division_by_zero);
+    case trap: __builtin_trap();
+    case inlined_division: HALVE(zero); break;
+    case prompt_then_error:
         write_text("x = ");
-        run_error(200);
-    case 17: {
+        run_error(division_by_zero);
+    case hold_file: {
         // Holds the file named on the next line open until the input ends;
         // the file "ready" says that it is held.
         RecordFile held;

@@ -10,34 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include "report.hpp"
 #include "run_program.hpp"
 
 namespace {
 
+using testing_support::is_report;
+using testing_support::report_address;
+using testing_support::report_around;
 using testing_support::run_program;
 using testing_support::RunOptions;
-
-// "Runtime error N at $" and 16 hex digits, back-trace lines of the same
-// address form with an optional routine and position, and an empty line.
-const std::string address = "\\$[0-9A-F]{16}";
-
-// Matched line by line: std::regex repeating a group recurses once per
-// repetition, which a report of 257 callers takes past the stack of the
-// sanitizer build.
-bool is_report(const std::string& text, int number)
-{
-    const std::regex head("Runtime error " + std::to_string(number) + " at " + address);
-    const std::regex trace_line("  " + address + "(  [^\r\n]+)?");
-    std::size_t end = text.find("\r\n");
-    if (end == std::string::npos || !std::regex_match(text.substr(0, end), head)) return false;
-    int trace_lines = 0;
-    for (std::size_t at = end + 2; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        if (end == at) return trace_lines > 0 && end + 2 == text.size();
-        if (!std::regex_match(text.substr(at, end - at), trace_line)) return false;
-        ++trace_lines;
-    }
-    return false;
-}
 
 std::string report_of(const std::string& output)
 {
@@ -45,16 +27,8 @@ std::string report_of(const std::string& output)
     return at == std::string::npos ? "" : output.substr(at);
 }
 
-// The report of a run whose only output before it is "stop: ". On a pipe
-// each stream passes on full 256-byte buffers only, so a longer report
-// passes on its first buffers before that output; "" when there is none.
-std::string report_after_prompt(const std::string& output)
-{
-    for (std::size_t at = 0; at < output.size(); at += 256) {
-        if (output.compare(at, 6, "stop: ") == 0) return output.substr(0, at) + output.substr(at + 6);
-    }
-    return "";
-}
+// The report of a run whose only output before it is "stop: ".
+std::string report_after_prompt(const std::string& output) { return report_around(output, "stop: "); }
 
 struct StopCase {
     const char* how;
@@ -98,9 +72,9 @@ TEST(Stops, ReportAndExitCode)
 TEST(Stops, BackTraceNamesRoutinesAndLines)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = "1\n"});
-    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+    std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  STOP\\(int\\),  line [0-9]+ of tests/stops\\.cpp\r\n"
-                     "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
+                     "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
 }
 
@@ -114,11 +88,11 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     auto r = run_program(STOPS_PATH, RunOptions{.input = "18\n"});
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
-    std::regex lines("Runtime error 200 at (" + address + ")\r\n"
+    std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 76 of tests/stops\\.cpp\r\n"
-                     "  " + address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
+                     "  \\1  STOP\\(int\\),  line 98 of tests/stops\\.cpp\r\n"
+                     "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
 
@@ -171,16 +145,9 @@ TEST(Stops, OutputAndReportEachPassOnFullBuffers)
     EXPECT_EQ(r.exit_code, 200);
     std::string output = "stop: ";
     for (int i = 0; i < 1000; ++i) output += "0123456789";
-    std::size_t at = r.output.find("Runtime error 200 at ");
-    ASSERT_NE(at, std::string::npos);
-    std::size_t report_end = r.output.find("\r\n\r\n", at);
-    ASSERT_NE(report_end, std::string::npos);
-    report_end += 4;
     // The report comes after every full buffer of output, and the output
     // is whole around it.
-    EXPECT_GE(at, output.size() / 256 * 256);
-    EXPECT_EQ(r.output.substr(0, at) + r.output.substr(report_end), output);
-    EXPECT_TRUE(is_report(r.output.substr(at, report_end - at), 200));
+    EXPECT_TRUE(is_report(report_around(r.output, output), 200)) << r.output;
 }
 
 }  // namespace

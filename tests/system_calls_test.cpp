@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform.hpp"
-#include "system_calls_posix.hpp"
+#include "posix/system_calls_posix.hpp"
 #include "test_files.hpp"
 
 namespace {

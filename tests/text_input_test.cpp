@@ -1,5 +1,5 @@
 // The reading rules of read_int, skip_line and read_text_line, on a stream
-// whose device hands out the input in given pieces, as a console hands out
+// whose device hands out the input in given pieces, as a terminal hands out
 // one typed line at a time.
 
 #include <cstring>
@@ -186,7 +186,7 @@ TEST_F(Input, EndOfInputIsZeroEveryTime)
         conrt::skip_line_from(s);
         EXPECT_EQ(conrt::read_text_line_from(s), "");
     }
-    // An ended input is not asked again: a console would wait for more.
+    // An ended input is not asked again: a terminal would wait for more.
     EXPECT_EQ(refills, 2);
 }
 

@@ -10,12 +10,12 @@ namespace conrt {
 // The character of a code page 852 byte.
 char32_t cp852_to_unicode(unsigned char b);
 
-// The character a console shows for a byte in a cell: the control bytes
+// The character a screen shows for a byte in a cell: the control bytes
 // 0 ... 31 and 127 have symbols of their own, since a cell holds no control
 // code.
 char32_t cell_character(unsigned char b);
 
-// The character a console shows for a byte written to it as a stream, where
+// The character a terminal shows for a byte written to it as a stream, where
 // bell, backspace, tab, line feed and carriage return act and every other
 // byte shows as in a cell, so that no byte written can drive the terminal.
 char32_t stream_character(unsigned char b);
@@ -55,8 +55,6 @@ public:
             emit(char32_t{0xFFFD});
         }
     }
-
-    bool in_sequence() const { return pending_ > 0; }
 
 private:
     void start(char32_t bits, int following)

@@ -23,9 +23,8 @@ void set_name(std::string& name, FileState& state, std::string_view given)
 bool reopen(const std::string& name, FileState& state, std::intptr_t& handle, platform::Open how,
             std::int64_t& length)
 {
-    if (failure_code != 0) return false;
     if (state == FileState::not_assigned) {
-        failure_code = 102;
+        failure_code = file_not_assigned;
         return false;
     }
     if (is_open(state)) {
@@ -46,132 +45,101 @@ void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how
     f.length = length;
 }
 
+void close_file(FileState& state, std::intptr_t handle)
+{
+    if (!usable(state, Access::any)) return;
+    failure_code = platform::close_file(handle);
+    state = FileState::closed;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
 {
-    if (failure_code == 0) set_name(f.name, f.state, name);
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { set_name(f.name, f.state, name); });
 }
 
 [[gnu::noinline]] void rewrite(RecordFile& f, std::size_t record_size)
 {
-    open_record_file(f, record_size, platform::Open::create_read_write);
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0),
+              [&] { open_record_file(f, record_size, platform::Open::create_read_write); });
 }
 
 [[gnu::noinline]] void reset(RecordFile& f, std::size_t record_size)
 {
-    open_record_file(f, record_size, platform::Open::existing_read_write);
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0),
+              [&] { open_record_file(f, record_size, platform::Open::existing_read_write); });
 }
 
 [[gnu::noinline]] void write_record(RecordFile& f, const void* record)
 {
-    if (failure_code == 0) {
-        if (!is_open(f.state)) {
-            failure_code = 103;
-        } else if (f.state == FileState::input) {
-            failure_code = 105;
-        } else {
-            failure_code = platform::write_all(f.handle, static_cast<const unsigned char*>(record), f.record_size);
-            if (failure_code == 0) {
-                f.position += static_cast<std::int64_t>(f.record_size);
-                if (f.position > f.length) f.length = f.position;
-            }
+    operation(__builtin_return_address(0), [&] {
+        if (!usable(f.state, Access::writing)) return;
+        failure_code = platform::write_all(f.handle, static_cast<const unsigned char*>(record), f.record_size);
+        if (failure_code == 0) {
+            f.position += static_cast<std::int64_t>(f.record_size);
+            if (f.position > f.length) f.length = f.position;
         }
-    }
-    check_io(__builtin_return_address(0));
+    });
 }
 
 [[gnu::noinline]] void read_record(RecordFile& f, void* record)
 {
-    if (failure_code == 0) {
-        if (!is_open(f.state)) {
-            failure_code = 103;
-        } else if (f.state == FileState::output) {
-            failure_code = 104;
-        } else {
-            auto* bytes = static_cast<unsigned char*>(record);
-            std::size_t got = 0;
-            while (got < f.record_size && failure_code == 0) {
-                std::size_t n = platform::read(f.handle, bytes + got, f.record_size - got, failure_code);
-                if (n == 0) break;
-                got += n;
-            }
-            f.position += static_cast<std::int64_t>(got);
-            if (failure_code == 0 && got < f.record_size) failure_code = 100;
+    operation(__builtin_return_address(0), [&] {
+        if (!usable(f.state, Access::reading)) return;
+        auto* bytes = static_cast<unsigned char*>(record);
+        std::size_t got = 0;
+        while (got < f.record_size && failure_code == 0) {
+            std::size_t n = platform::read(f.handle, bytes + got, f.record_size - got, failure_code);
+            if (n == 0) break;
+            got += n;
         }
-    }
-    check_io(__builtin_return_address(0));
+        f.position += static_cast<std::int64_t>(got);
+        if (failure_code == 0 && got < f.record_size) failure_code = read_past_end;
+    });
 }
 
 [[gnu::noinline]] bool at_eof(RecordFile& f)
 {
-    bool result = false;
-    if (failure_code == 0) {
-        if (!is_open(f.state)) {
-            failure_code = 103;
-        } else {
-            const auto size = static_cast<std::int64_t>(f.record_size);
-            result = f.position / size >= f.length / size;
-        }
-    }
-    check_io(__builtin_return_address(0));
-    return result;
+    return operation(__builtin_return_address(0), [&] {
+        if (!usable(f.state, Access::any)) return false;
+        const auto size = static_cast<std::int64_t>(f.record_size);
+        return f.position / size >= f.length / size;
+    });
 }
 
 [[gnu::noinline]] void close(RecordFile& f)
 {
-    if (failure_code == 0) {
-        if (!is_open(f.state)) {
-            failure_code = 103;
-        } else {
-            failure_code = platform::close_file(f.handle);
-            f.state = FileState::closed;
-        }
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { close_file(f.state, f.handle); });
 }
 
 [[gnu::noinline]] void assign(TextFile& f, std::string_view name)
 {
-    if (failure_code == 0) set_name(f.name, f.stream.state, name);
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { set_name(f.name, f.stream.state, name); });
 }
 
 [[gnu::noinline]] void reset(TextFile& f)
 {
-    TextStream& s = f.stream;
-    std::int64_t length = 0;
-    if (reopen(f.name, s.state, s.handle, platform::Open::existing_read, length)) {
+    operation(__builtin_return_address(0), [&] {
+        TextStream& s = f.stream;
+        std::int64_t length = 0;
+        if (!reopen(f.name, s.state, s.handle, platform::Open::existing_read, length)) return;
         s.state = FileState::input;
         s.pos = 0;
         s.end = 0;
         s.input_ended = false;
         s.refill = refill_from_file;
-    }
-    check_io(__builtin_return_address(0));
+    });
 }
 
 [[gnu::noinline]] LONGINT read_int(TextFile& f)
 {
-    LONGINT v = read_int_from(f.stream);
-    check_io(__builtin_return_address(0));
-    return v;
+    return operation(__builtin_return_address(0), [&] { return read_int_from(f.stream); });
 }
 
 [[gnu::noinline]] void close(TextFile& f)
 {
-    if (failure_code == 0) {
-        if (!is_open(f.stream.state)) {
-            failure_code = 103;
-        } else {
-            failure_code = platform::close_file(f.stream.handle);
-            f.stream.state = FileState::closed;
-        }
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { close_file(f.stream.state, f.stream.handle); });
 }
 
 }  // namespace conrt

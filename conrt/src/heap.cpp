@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <new>
 
+#include <conrt/errors.hpp>
 #include <conrt/program.hpp>
 
 #include "program_state.hpp"
@@ -53,7 +54,7 @@ Header* allocate(std::size_t size)
 Header* allocate(std::size_t size) { return static_cast<Header*>(std::malloc(sizeof(Header) + size)); }
 #endif
 
-[[noreturn, gnu::cold, gnu::noinline]] void after_refusal() { conrt::run_error(203); }
+[[noreturn, gnu::cold, gnu::noinline]] void after_refusal() { conrt::run_error(conrt::heap_overflow); }
 
 void* take_block(std::size_t size)
 {
@@ -67,7 +68,7 @@ void give_back(void* p)
 {
     if (p == nullptr) return;
     Header* h = static_cast<Header*>(p) - 1;
-    if (h->mark != mark_of(h)) conrt::run_error(204);
+    if (h->mark != mark_of(h)) conrt::run_error(conrt::invalid_pointer);
     h->mark = 0;
     std::free(h);
 }

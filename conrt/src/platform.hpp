@@ -1,6 +1,8 @@
 // The platform layer: everything the runtime asks of the operating system.
-// Nothing above this layer knows which implementation runs; this machine's
-// is platform_posix.cpp.
+// The build picks one implementation (posix/ or windows/, with the
+// terminal/ console for a terminal); nothing above this layer knows which
+// runs.
+// Failure codes are those of errors.hpp, 0 for none.
 #pragma once
 
 #include <cstddef>
@@ -19,28 +21,28 @@ void hold_standard_handles();
 Handle standard_input();
 Handle standard_output();
 
-// True when the handle is a console (a terminal here), which shows every
+// True when the handle is a terminal (on Windows, the Win32 console), which shows every
 // write at once and exchanges characters rather than bytes.
-bool is_console(Handle h);
+bool is_terminal(Handle h);
 
 // Writes every byte, going on after short writes and waiting while the
 // handle cannot take more. Returns 0, or the failure code of the operating
-// system's refusal (101 when a write is cut short).
+// system's refusal (disk_full when a write is cut short).
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n);
 
-// Writes code page 852 bytes to a console, as its own characters; of the
+// Writes code page 852 bytes to a terminal, as its own characters; of the
 // control bytes only bell, backspace, tab, line feed and carriage return
 // act, the others show as symbols.
-std::uint16_t write_console(Handle h, const unsigned char* data, std::size_t n);
+std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n);
 
 // Reads at most n bytes into data, waiting until some arrive, and returns
 // how many arrived: 0 at the end of input, which a broken pipe is too. A
 // refusal sets `failure`.
 std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
 
-// Reads typed characters from a console as code page 852 bytes; a character
+// Reads typed characters from a terminal as code page 852 bytes; a character
 // the code page lacks arrives as "?".
-std::size_t read_console(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
+std::size_t read_terminal(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure);
 
 enum class Open {
     existing_read,        // an existing file, for reading only

@@ -93,7 +93,7 @@ void finish()
     if (error_recorded) write_report();
     pass_on_rest(output_stream);
     // Output that could not be written must not end as a success.
-    if (failure_code != 0 && exit_code == 0) exit_code = 101;
+    if (failure_code != 0 && exit_code == 0) exit_code = disk_full;
     pass_on_rest(report_stream);
     if (leave_screen_mode != nullptr) leave_screen_mode();
 }
@@ -139,13 +139,14 @@ void finish_at_exit()
 // constructors of the program's own static objects, which may write and
 // read already: every program that does input or output links this file,
 // whether or not it calls start.
+// Priority 101 is the first one left to programs and libraries.
 [[gnu::constructor(101)]] void start_up()
 {
     platform::hold_standard_handles();
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later
     // stop for exhausted memory or stack could not be reported.
-    if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(203);
+    if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(heap_overflow);
     std::atexit(finish_at_exit);
 }
 

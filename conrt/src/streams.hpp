@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include <conrt/detail/text_stream.hpp>
+#include <conrt/errors.hpp>
 #include <conrt/text_io.hpp>
 
 namespace conrt {
+
+using detail::TextStream;
 
 extern TextStream output_stream;
 extern TextStream input_stream;
@@ -23,6 +28,57 @@ void open_standard_streams();
 // after the operation that failed.
 void check_io(const void* return_address);
 
+// The frame of every operation: the work, unless a failure is already
+// pending, then the input/output check. A failure is reported at the place
+// in the program right after the call, which is the return address of the
+// operation itself; so each operation is kept out of line
+// ([[gnu::noinline]]) and passes its own __builtin_return_address(0):
+//
+//     [[gnu::noinline]] void close(RecordFile& f)
+//     {
+//         operation(__builtin_return_address(0), [&] { ... });
+//     }
+template <class Work>
+auto operation(const void* return_address, Work work)
+{
+    if constexpr (std::is_void_v<decltype(work())>) {
+        if (failure_code == 0) work();
+        check_io(return_address);
+    } else {
+        decltype(work()) result{};
+        if (failure_code == 0) result = work();
+        check_io(return_address);
+        return result;
+    }
+}
+
+// What an operation needs of its file or stream.
+enum class Access { any, reading, writing };
+
+// True when a file or stream in state s may be used for `access`;
+// otherwise sets the failure code and returns false. Inline, as it is part
+// of every write.
+inline bool usable(FileState s, Access access)
+{
+    // The state an operation mostly finds, in one comparison: every write of
+    // a program goes to the output stream, open for output.
+    if (s == (access == Access::reading ? FileState::input : FileState::output)) return true;
+    switch (s) {
+    case FileState::output:
+        if (access != Access::reading) return true;
+        failure_code = file_not_open_for_input;
+        return false;
+    case FileState::input:
+        if (access != Access::writing) return true;
+        failure_code = file_not_open_for_output;
+        return false;
+    case FileState::input_output: return true;
+    default:
+        failure_code = file_not_open;
+        return false;
+    }
+}
+
 // Appends bytes to an output stream, passing the buffer on each time it fills.
 void put_bytes(TextStream& s, const unsigned char* data, std::size_t n);
 
@@ -32,7 +88,10 @@ void refill_from_file(TextStream& s);
 // Hands whatever an output stream still holds to its device.
 void pass_on_rest(TextStream& s);
 
-// The reading rules shared by the console input and text files.
+// The pass-on of an output stream bound to a terminal.
+void pass_to_terminal(TextStream& s);
+
+// The reading rules shared by standard input and text files.
 LONGINT read_int_from(TextStream& s);
 void skip_line_from(TextStream& s);
 std::string read_text_line_from(TextStream& s);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "platform.hpp"
@@ -14,54 +13,40 @@ std::uint16_t failure_code = 0;
 
 namespace {
 
-void pass_to_file(TextStream& s)
+// A refused or cut-short write of a stream is failure 101, whatever the
+// operating system's reason; the first failure pending stays.
+void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const unsigned char*, std::size_t))
 {
-    std::uint16_t failure = platform::write_all(s.handle, s.buffer, s.end);
+    std::uint16_t failure = write(s.handle, s.buffer, s.end);
     s.end = 0;
-    if (failure != 0 && failure_code == 0) failure_code = 101;
+    if (failure != 0 && failure_code == 0) failure_code = disk_full;
 }
 
-void pass_to_console(TextStream& s)
-{
-    std::uint16_t failure = platform::write_console(s.handle, s.buffer, s.end);
-    s.end = 0;
-    if (failure != 0 && failure_code == 0) failure_code = 101;
-}
+void pass_to_file(TextStream& s) { pass_through(s, platform::write_all); }
 
-void refill_from_console(TextStream& s)
+void refill_from_terminal(TextStream& s)
 {
     s.pos = 0;
-    s.end = platform::read_console(s.handle, s.buffer, sizeof s.buffer, failure_code);
+    s.end = platform::read_terminal(s.handle, s.buffer, sizeof s.buffer, failure_code);
 }
 
 void open_output(TextStream& s)
 {
     s.state = FileState::output;
     s.handle = platform::standard_output();
-    s.pass_each_write = platform::is_console(s.handle);
-    s.pass_on = s.pass_each_write ? pass_to_console : pass_to_file;
+    s.pass_each_write = platform::is_terminal(s.handle);
+    s.pass_on = s.pass_each_write ? pass_to_terminal : pass_to_file;
 }
 
-bool writable(TextStream& s)
-{
-    if (failure_code != 0) return false;
-    if (s.state == FileState::output) return true;
-    failure_code = s.state == FileState::input ? 105 : 103;
-    return false;
-}
+bool readable(TextStream& s) { return failure_code == 0 && usable(s.state, Access::reading); }
 
-// The end of every write operation.
-void end_write(TextStream& s)
+// The work of every write operation; a terminal shows the bytes at once.
+// Inlined into each, as the code of each was before it was shared.
+[[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
 {
-    if (s.pass_each_write && s.end > 0) s.pass_on(s);
-}
-
-bool readable(TextStream& s)
-{
-    if (failure_code != 0) return false;
-    if (s.state == FileState::input || s.state == FileState::input_output) return true;
-    failure_code = s.state == FileState::output ? 104 : 103;
-    return false;
+    if (!usable(output_stream.state, Access::writing)) return;
+    put_bytes(output_stream, static_cast<const unsigned char*>(data), n);
+    if (output_stream.pass_each_write && output_stream.end > 0) output_stream.pass_on(output_stream);
 }
 
 // The next unread byte, refilling the buffer when it is empty; -1 at the end
@@ -80,11 +65,11 @@ int peek(TextStream& s)
     return b == 26 ? -1 : b;
 }
 
-void write_digits(TextStream& s, std::int64_t v)
+// Puts the decimal text of v at the end of `text` and returns its length.
+std::size_t decimal_text(std::int64_t v, unsigned char (&text)[20])
 {
     // Digits of the magnitude, taken as unsigned so that the most negative
     // value has one too.
-    unsigned char text[20];
     std::size_t n = 0;
     std::uint64_t m = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     do {
@@ -92,7 +77,7 @@ void write_digits(TextStream& s, std::int64_t v)
         m /= 10;
     } while (m != 0);
     if (v < 0) text[sizeof text - 1 - n++] = '-';
-    put_bytes(s, text + sizeof text - n, n);
+    return n;
 }
 
 }  // namespace
@@ -103,7 +88,7 @@ void open_standard_streams()
     open_output(report_stream);
     input_stream.state = FileState::input;
     input_stream.handle = platform::standard_input();
-    input_stream.refill = platform::is_console(input_stream.handle) ? refill_from_console : refill_from_file;
+    input_stream.refill = platform::is_terminal(input_stream.handle) ? refill_from_terminal : refill_from_file;
 }
 
 void refill_from_file(TextStream& s)
@@ -124,6 +109,8 @@ void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
     }
 }
 
+void pass_to_terminal(TextStream& s) { pass_through(s, platform::write_terminal); }
+
 void pass_on_rest(TextStream& s)
 {
     if (s.state == FileState::output && s.end > 0) s.pass_on(s);
@@ -131,69 +118,50 @@ void pass_on_rest(TextStream& s)
 
 [[gnu::noinline]] void write_text(std::string_view t)
 {
-    if (writable(output_stream)) {
-        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(t.data()), t.size());
-        end_write(output_stream);
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { write_out(t.data(), t.size()); });
 }
 
 [[gnu::noinline]] void write_int(std::int64_t v)
 {
-    if (writable(output_stream)) {
-        write_digits(output_stream, v);
-        end_write(output_stream);
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] {
+        unsigned char text[20];
+        std::size_t n = decimal_text(v, text);
+        write_out(text + sizeof text - n, n);
+    });
 }
 
 [[gnu::noinline]] void write_char(char c)
 {
-    if (writable(output_stream)) {
-        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(&c), 1);
-        end_write(output_stream);
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { write_out(&c, 1); });
 }
 
 [[gnu::noinline]] void write_real(double x)
 {
-    if (writable(output_stream)) {
+    operation(__builtin_return_address(0), [&] {
         std::string t = real_text(x);
-        put_bytes(output_stream, reinterpret_cast<const unsigned char*>(t.data()), t.size());
-        end_write(output_stream);
-    }
-    check_io(__builtin_return_address(0));
+        write_out(t.data(), t.size());
+    });
 }
 
 [[gnu::noinline]] void write_newline()
 {
     static constexpr unsigned char line_end[] = {13, 10};
-    if (writable(output_stream)) {
-        put_bytes(output_stream, line_end, sizeof line_end);
-        end_write(output_stream);
-    }
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { write_out(line_end, sizeof line_end); });
 }
 
 [[gnu::noinline]] LONGINT read_int()
 {
-    LONGINT v = read_int_from(input_stream);
-    check_io(__builtin_return_address(0));
-    return v;
+    return operation(__builtin_return_address(0), [&] { return read_int_from(input_stream); });
 }
 
 [[gnu::noinline]] void skip_line()
 {
-    skip_line_from(input_stream);
-    check_io(__builtin_return_address(0));
+    operation(__builtin_return_address(0), [&] { skip_line_from(input_stream); });
 }
 
 [[gnu::noinline]] std::string read_text_line()
 {
-    std::string line = read_text_line_from(input_stream);
-    check_io(__builtin_return_address(0));
-    return line;
+    return operation(__builtin_return_address(0), [&] { return read_text_line_from(input_stream); });
 }
 
 LONGINT read_int_from(TextStream& s)
@@ -212,7 +180,7 @@ LONGINT read_int_from(TextStream& s)
     if (failure_code != 0) return 0;
     std::int64_t value;
     if (!number_value(std::string_view(text, n), value)) {
-        failure_code = 106;
+        failure_code = invalid_number;
         return 0;
     }
     return static_cast<LONGINT>(value);

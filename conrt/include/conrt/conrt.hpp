@@ -2,7 +2,9 @@
 #pragma once
 
 #include <conrt/cp852.hpp>
+#include <conrt/errors.hpp>
 #include <conrt/files.hpp>
+#include <conrt/keys.hpp>
 #include <conrt/program.hpp>
 #include <conrt/random.hpp>
 #include <conrt/screen.hpp>

@@ -1,8 +1,7 @@
 // Named files: files of fixed-size records and text files read number by
 // number. Every file is opened for exclusive use, and every operation ends
 // with the input/output check, so a failure stops the program with its
-// run-time error (2 file not found, 3 path not found, 5 access denied or in
-// use, 100 read past the end, 101 disk full, 102 never assigned, 103 not open).
+// run-time error, the failure code (errors.hpp).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include <conrt/text_io.hpp>
+#include <conrt/detail/text_stream.hpp>
 #include <conrt/types.hpp>
 
 namespace conrt {
@@ -29,7 +28,7 @@ struct RecordFile {
 
 struct TextFile {
     std::string name;
-    TextStream stream{.state = FileState::not_assigned};
+    detail::TextStream stream{.state = FileState::not_assigned};
 };
 
 void assign(RecordFile& f, std::string_view name);

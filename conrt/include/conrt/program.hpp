@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <conrt/errors.hpp>
+
 namespace conrt {
 
 enum class Mode {
@@ -22,8 +24,8 @@ void start(Mode mode);
 // there; output that could not be written makes it 101.
 [[noreturn]] void end_program();
 
-// Stops the program with run-time error n (1 ... 65535): the report, then
-// the buffered output, then exit code n.
+// Stops the program with run-time error n (1 ... 65535, errors.hpp names
+// the runtime's own): the report, then the buffered output, then exit code n.
 [[noreturn]] void run_error(std::uint16_t n);
 
 // Stops the program without a report, with exit code n.

@@ -2,7 +2,8 @@
 // these operations. Texts are byte strings, written and read unchanged.
 //
 // Each operation ends with the input/output check: a failure stops the
-// program with a run-time error (program.hpp) instead of returning.
+// program with a run-time error (program.hpp, errors.hpp) instead of
+// returning.
 #pragma once
 
 #include <cstddef>
@@ -13,31 +14,6 @@
 #include <conrt/types.hpp>
 
 namespace conrt {
-
-enum class FileState { not_assigned, closed, input, output, input_output };
-
-// A text stream: the program's output, its input, the report stream of the
-// run-time error report, or a text file being read. Its device is reached
-// through the two hooks, so screen mode can rebind output and input to the
-// console window without the operations here knowing.
-struct TextStream {
-    FileState state = FileState::closed;
-    std::intptr_t handle = -1;
-    // Output: bytes [0, end) wait to be passed on. Input: bytes [pos, end)
-    // are still unread.
-    unsigned char buffer[256]{};
-    std::size_t pos = 0;
-    std::size_t end = 0;
-    // A console shows every write at once; a file or pipe gets full buffers.
-    bool pass_each_write = false;
-    // Output: hands bytes [0, end) to the device and empties the buffer.
-    void (*pass_on)(TextStream&) = nullptr;
-    // Input: refills the buffer (pos = 0); end = 0 means the end of input.
-    void (*refill)(TextStream&) = nullptr;
-    // Input: the end was met; it is not read again, so a console is not
-    // asked for more.
-    bool input_ended = false;
-};
 
 void write_text(std::string_view t);
 void write_int(std::int64_t v);

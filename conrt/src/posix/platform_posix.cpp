@@ -1,0 +1,245 @@
+// The platform layer on a POSIX system: faults, the memory set aside for
+// the report, the exit and the back-trace. Input and output are in
+// io_posix.cpp.
+
+#include <backtrace.h>
+#include <errno.h>
+#include <fenv.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+#include <unwind.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstring>
+#include <vector>
+
+#include <conrt/errors.hpp>
+
+#include "demangle.hpp"
+#include "platform.hpp"
+
+namespace conrt::platform {
+
+namespace {
+
+void (*fault_stop)(std::uint16_t, std::uintptr_t);
+
+// A fault at an address this close to the stack pointer is the stack running
+// into its guard page; a nil pointer or a wild one lies far from it.
+constexpr std::uintptr_t stack_reach = 64 * 1024;
+
+std::uint16_t fault_number(int signal, const siginfo_t* info, std::uintptr_t stack_pointer)
+{
+    switch (signal) {
+    case SIGFPE:
+        switch (info->si_code) {
+        case FPE_INTDIV:
+        case FPE_FLTDIV: return division_by_zero;
+        case FPE_FLTOVF: return float_overflow;
+        case FPE_FLTINV: return invalid_float_operation;
+        default: return processor_fault;
+        }
+    case SIGSEGV: {
+        auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+        bool near_stack = addr + stack_reach >= stack_pointer && addr <= stack_pointer + stack_reach;
+        return near_stack ? stack_overflow : access_violation;
+    }
+    default: return processor_fault;
+    }
+}
+
+// Reading the debug information for a report can fault when memory is
+// exhausted: the back-trace library does not survive every refused mapping.
+// The fault then returns to the walk, which goes on with addresses alone.
+sigjmp_buf reading_places;
+volatile sig_atomic_t places_being_read = 0;
+
+void on_signal(int signal, siginfo_t* info, void* context)
+{
+    if (places_being_read) {
+        places_being_read = 0;
+        siglongjmp(reading_places, 1);
+    }
+    // A fault while a fault is being reported ends the process at once.
+    static volatile sig_atomic_t stopping = 0;
+    if (stopping) _exit(processor_fault);
+    stopping = 1;
+    const mcontext_t& regs = static_cast<ucontext_t*>(context)->uc_mcontext;
+    auto ip = static_cast<std::uintptr_t>(regs.gregs[REG_RIP]);
+    auto sp = static_cast<std::uintptr_t>(regs.gregs[REG_RSP]);
+    fault_stop(fault_number(signal, info, sp), ip);
+}
+
+}  // namespace
+
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+{
+    fault_stop = on_fault;
+
+    // The report of a stack overflow must be written on a stack of its own,
+    // held in static storage so that it is there whatever memory is left.
+    alignas(16) static unsigned char alternate_stack[64 * 1024];
+    stack_t st{};
+    st.ss_sp = alternate_stack;
+    st.ss_size = sizeof alternate_stack;
+    sigaltstack(&st, nullptr);
+
+    struct sigaction sa{};
+    sa.sa_sigaction = on_signal;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &sa, nullptr);
+
+    // A write to a closed pipe, or past the file size limit, is a refused
+    // write that the program reports, not a signal that kills it.
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+
+    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    return true;
+}
+
+namespace {
+
+// Address space held from the start for the run-time error report: reading
+// the debug information takes about 1.3 MB of mappings and the report's text
+// a little heap, which an exhausted heap or stack may have left no room for.
+// Untouched, its pages cost no memory.
+constexpr std::size_t report_memory_size = 1536 * 1024;
+void* report_memory = nullptr;
+
+}  // namespace
+
+bool set_aside_report_memory()
+{
+    void* p = mmap(nullptr, report_memory_size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    report_memory = p;
+    return true;
+}
+
+void give_back_report_memory()
+{
+    if (report_memory != nullptr) munmap(report_memory, report_memory_size);
+    report_memory = nullptr;
+}
+
+void exit_process(int code)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build looks for leaks at exit, but _exit skips that.
+    __lsan_do_leak_check();
+#endif
+    _exit(code);
+}
+
+namespace {
+
+struct Frame {
+    std::uintptr_t ip;
+    bool before_insn;  // ip is the faulting instruction, not a return address
+};
+
+struct Walk {
+    std::uintptr_t from;
+    int max_frames;
+    int count = 0;
+    bool found = false;
+    Frame frames[260]{};
+};
+
+_Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
+{
+    auto& walk = *static_cast<Walk*>(data);
+    int before_insn = 0;
+    auto ip = static_cast<std::uintptr_t>(_Unwind_GetIPInfo(context, &before_insn));
+    if (!walk.found) {
+        if (ip != walk.from) return _URC_NO_REASON;
+        walk.found = true;
+    }
+    walk.frames[walk.count++] = Frame{ip, before_insn != 0};
+    return walk.count == walk.max_frames ? _URC_END_OF_STACK : _URC_NO_REASON;
+}
+
+void ignore_error(void*, const char*, int) {}
+
+// backtrace_pcinfo calls this once for each routine whose code the address
+// is in, innermost first: an inlined routine, then the routine it was
+// inlined into, on out to the one that was called.
+int take_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
+{
+    auto& places = *static_cast<std::vector<CodePlace>*>(data);
+    CodePlace place;
+    if (function != nullptr) place.routine = demangled(function);
+    if (file != nullptr) place.file = file;
+    place.line = line;
+    places.push_back(place);
+    return 0;
+}
+
+void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t)
+{
+    auto& place = *static_cast<CodePlace*>(data);
+    if (symbol != nullptr) place.routine = demangled(symbol);
+}
+
+// The routines at a frame's address, innermost first; one unknown place
+// when nothing is known of it.
+std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
+{
+    if (state == nullptr) return {CodePlace{}};
+    // A return address lies after the call; the call itself is one byte back.
+    std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
+    std::vector<CodePlace> places;
+    backtrace_pcinfo(state, pc, take_place, ignore_error, &places);
+    if (places.empty()) places.emplace_back();
+    if (places.size() == 1 && places[0].routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &places[0]);
+    return places;
+}
+
+}  // namespace
+
+void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
+                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+{
+    Walk walk{from, max_callers + 1};
+    _Unwind_Backtrace(collect_frame, &walk);
+    if (!walk.found) walk.frames[walk.count++] = Frame{from, is_fault};
+
+    // The symbol tables are read only now, when a report needs them. Each
+    // routine inlined at a frame's address has its own line, with that
+    // address, and counts as a caller.
+    volatile int i = 0;
+    volatile int shown = 0;
+    if (sigsetjmp(reading_places, 1) == 0) {
+        places_being_read = 1;
+        backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+        while (i < walk.count) {
+            for (const CodePlace& place : places_of(state, walk.frames[i])) {
+                line(walk.frames[i].ip, place, data);
+                shown = shown + 1;
+                if (place.routine == "main" || shown > max_callers) {
+                    places_being_read = 0;
+                    return;
+                }
+            }
+            i = i + 1;
+        }
+        places_being_read = 0;
+        return;
+    }
+    // Reading the places faulted: the frames not yet shown, by address.
+    while (i < walk.count && shown <= max_callers) {
+        line(walk.frames[i].ip, CodePlace{}, data);
+        shown = shown + 1;
+        i = i + 1;
+    }
+}
+
+}  // namespace conrt::platform

@@ -1,0 +1,96 @@
+// The console beneath screen mode: a window of character cells, a cursor, a
+// text attribute and a keyboard that reports key events. Screen output, the
+// key translation and the line editor (screen.cpp) reach the console only
+// through this interface, so they run unchanged on every implementation:
+// a terminal (terminal/console_terminal.cpp), the Win32 console window
+// (windows/console_windows.cpp), and an in-memory console in the tests.
+#pragma once
+
+#include <cstdint>
+
+namespace conrt {
+
+// Columns and rows are 1-based, in the console's screen buffer.
+struct Position {
+    int column = 1;
+    int row = 1;
+    bool operator==(const Position&) const = default;
+};
+
+struct Rect {
+    int left = 1;
+    int top = 1;
+    int right = 1;
+    int bottom = 1;
+};
+
+// Bits of KeyEvent::modifiers: the keys held while the event happened.
+enum Modifier : unsigned {
+    shift = 1,
+    ctrl = 2,
+    left_alt = 4,
+    right_alt = 8,
+};
+
+// Key codes of the keys that screen mode tells apart by their code rather
+// than by their scan code, numbered as the PC keyboard's virtual keys.
+enum KeyCode : std::uint16_t {
+    key_shift = 0x10,
+    key_control = 0x11,
+    key_alt = 0x12,
+    key_caps_lock = 0x14,
+    key_num_lock = 0x90,
+    key_scroll_lock = 0x91,
+};
+
+struct KeyEvent {
+    bool key_down = true;
+    // The key's character as a code page 852 byte; 0 when it yields none
+    // (cursor keys, function keys, modifier keys).
+    unsigned char character = 0;
+    std::uint8_t scan_code = 0;  // the PC keyboard's scan code (ScanCode)
+    std::uint16_t key_code = 0;  // the virtual key code
+    unsigned modifiers = 0;      // Modifier bits
+    // A key of the extended keyboard: the cursor block between the main
+    // keys and the keypad, and the keypad's Enter and "/".
+    bool enhanced = false;
+};
+
+class Console {
+public:
+    // The visible window; it stays the same for the whole run.
+    virtual Rect window() const = 0;
+    // The text attribute in force when the program started.
+    virtual std::uint16_t attribute() const = 0;
+
+    virtual Position cursor() const = 0;
+    virtual void set_cursor(Position p) = 0;
+
+    // Puts a character into a cell; the cursor does not move.
+    virtual void write_cell(Position p, unsigned char character, std::uint16_t attribute) = 0;
+    // Blanks `count` cells of one row, starting at `from`; the cursor does
+    // not move.
+    virtual void blank(Position from, int count, std::uint16_t attribute) = 0;
+    // Moves the rows of r up by one: its top row is lost and its bottom row
+    // is blanked.
+    virtual void scroll_up(Rect r, std::uint16_t attribute) = 0;
+
+    // Hands over every output the console still holds back, so that what is
+    // written to standard output next appears after it.
+    virtual void flush() = 0;
+
+    // Waits for the next key event, key down or key up.
+    virtual KeyEvent read_key() = 0;
+
+protected:
+    ~Console() = default;
+};
+
+// The platform's console in screen mode, or nullptr when standard input or
+// standard output is not a console.
+Console* open_console();
+
+// Gives the console back in the state open_console found it in.
+void close_console();
+
+}  // namespace conrt

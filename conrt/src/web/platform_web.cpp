@@ -1,0 +1,103 @@
+// The platform layer in a web page, on WebAssembly built with emscripten:
+// faults, the memory set aside for the report, the exit and the back-trace.
+// Its C library gives the POSIX calls, so input and output are the POSIX
+// port's (posix/io_posix.cpp): files live in its in-memory file system, and
+// the page's terminal is a terminal device there (the page's side of it,
+// with the line discipline and the suspending reads, is platform_web.js),
+// so the terminal console runs here unchanged.
+//
+// WebAssembly has no signals. A trap (integer division by zero,
+// out-of-bounds memory, exhausted stack, unreachable code) unwinds every
+// frame of the program into the page's script, which hands its number and
+// code offset to conrt_web_fault; the report's calls are those of the trap's
+// own stack trace. Floating-point operations never trap: they give
+// infinities and NaNs.
+
+#include <unistd.h>
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "code_page.hpp"
+#include "demangle.hpp"
+#include "platform.hpp"
+
+extern "C" {
+// platform_web.js: the calls of the stack trace of the trap (is_fault), or
+// of this moment, from the frame at code offset `from` outward; at most
+// `max` of them. Each gives its code offset and its routine's name in
+// `names`, each name ended by a 0 byte.
+int conrt_web_calls(std::uintptr_t from, bool is_fault, int max, std::uintptr_t* offsets, char* names,
+                    int names_size);
+}
+
+namespace conrt::platform {
+
+namespace {
+
+void (*fault_stop)(std::uint16_t, std::uintptr_t);
+
+// Heap held from the start for the run-time error report, freed when a
+// report begins, so that a report of exhausted memory finds room for its
+// text and routine names.
+constexpr std::size_t report_memory_size = 64 * 1024;
+void* report_memory = nullptr;
+
+}  // namespace
+
+bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
+{
+    fault_stop = on_fault;
+    return true;
+}
+
+bool set_aside_report_memory()
+{
+    report_memory = std::malloc(report_memory_size);
+    return report_memory != nullptr;
+}
+
+void give_back_report_memory()
+{
+    std::free(report_memory);
+    report_memory = nullptr;
+}
+
+void exit_process(int code) { _exit(code); }
+
+void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
+                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+{
+    static std::uintptr_t offsets[260];
+    static char names[260 * 128];
+    int count = conrt_web_calls(from, is_fault, max_callers + 1, offsets, names, sizeof names);
+    const char* name = names;
+    for (int i = 0; i < count; ++i) {
+        std::string symbol = name;
+        name += symbol.size() + 1;
+        CodePlace place;
+        place.routine = demangled(symbol);
+        line(offsets[i], place, data);
+        if (place.routine == "main") break;
+    }
+}
+
+}  // namespace conrt::platform
+
+// The page's script calls these.
+extern "C" {
+
+// A trap's stop: its run-time error number and the code offset of the
+// instruction that trapped.
+EMSCRIPTEN_KEEPALIVE void conrt_web_fault(int number, std::uintptr_t offset)
+{
+    conrt::platform::fault_stop(static_cast<std::uint16_t>(number), offset);
+}
+
+// The page shows the programs' bytes, and takes typed text for them, by
+// the runtime's own code page table.
+EMSCRIPTEN_KEEPALIVE unsigned conrt_web_character(unsigned char b) { return conrt::cp852_to_unicode(b); }
+EMSCRIPTEN_KEEPALIVE unsigned char conrt_web_code(unsigned c) { return conrt::unicode_to_cp852(c); }
+}

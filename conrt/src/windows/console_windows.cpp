@@ -1,0 +1,197 @@
+// The console on Windows: the console window of the Win32 console, reached
+// through its screen buffer and its input queue. The window and the text
+// attribute come from the screen buffer's information at start; cells are
+// written with their attribute straight into the buffer, so the console's
+// own processing of control bytes never applies to them. Key events come
+// from the input queue with the input modes switched off (no line input, no
+// echo), and Ctrl-C still ends the program.
+//
+// The cells of one write operation that follow one another along a row go
+// into the buffer together, in one call, when screen output puts the cursor
+// at its final position: every operation is in the window when it returns,
+// at the cost of two calls rather than one per character.
+
+#include <windows.h>
+
+#include "code_page.hpp"
+#include "screen/console.hpp"
+
+namespace conrt {
+
+namespace {
+
+HANDLE output = INVALID_HANDLE_VALUE;
+HANDLE input = INVALID_HANDLE_VALUE;
+DWORD original_input_mode = 0;
+
+COORD coord_of(Position p) { return COORD{static_cast<SHORT>(p.column - 1), static_cast<SHORT>(p.row - 1)}; }
+
+void restore_input_mode() { SetConsoleMode(input, original_input_mode); }
+
+// Ctrl-C, Ctrl-Break and closing the window end the program as they end any
+// other console program, with the console's input given back as it was and
+// the line ended, so that the shell's prompt starts on a row of its own.
+// Screen mode writes cells and leaves the output's mode as it was.
+BOOL WINAPI on_end_request(DWORD)
+{
+    restore_input_mode();
+    DWORD written = 0;
+    WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+unsigned modifiers_of(DWORD state)
+{
+    unsigned m = 0;
+    if (state & SHIFT_PRESSED) m |= shift;
+    if (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) m |= ctrl;
+    if (state & LEFT_ALT_PRESSED) m |= left_alt;
+    if (state & RIGHT_ALT_PRESSED) m |= right_alt;
+    return m;
+}
+
+class WindowsConsole final : public Console {
+public:
+    explicit WindowsConsole(const CONSOLE_SCREEN_BUFFER_INFO& info)
+        : window_{info.srWindow.Left + 1, info.srWindow.Top + 1, info.srWindow.Right + 1, info.srWindow.Bottom + 1},
+          attribute_(info.wAttributes)
+    {
+    }
+
+    Rect window() const override { return window_; }
+    std::uint16_t attribute() const override { return attribute_; }
+
+    // Asked each time, since the run-time error report moves it by writing.
+    Position cursor() const override
+    {
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(output, &info)) return {window_.left, window_.top};
+        return {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
+    }
+
+    // The cursor goes first: once the text is there, so is the cursor after it.
+    void set_cursor(Position p) override
+    {
+        SetConsoleCursorPosition(output, coord_of(p));
+        flush();
+    }
+
+    void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
+    {
+        if (run_length_ > 0 && (p.row != run_start_.row || p.column != run_start_.column + run_length_ ||
+                                run_length_ == max_run)) {
+            flush();
+        }
+        if (run_length_ == 0) run_start_ = p;
+        CHAR_INFO& cell = run_[run_length_++];
+        cell.Char.UnicodeChar = static_cast<WCHAR>(cp852_to_unicode(character));
+        cell.Attributes = attribute;
+    }
+
+    void blank(Position from, int count, std::uint16_t attribute) override
+    {
+        flush();
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(count), coord_of(from), &done);
+        FillConsoleOutputAttribute(output, attribute, static_cast<DWORD>(count), coord_of(from), &done);
+    }
+
+    void scroll_up(Rect r, std::uint16_t attribute) override
+    {
+        flush();
+        // The rows below the top move to the top; the clip keeps the move
+        // inside r, and the row they leave is filled with blanks.
+        SMALL_RECT rows{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top), static_cast<SHORT>(r.right - 1),
+                        static_cast<SHORT>(r.bottom - 1)};
+        SMALL_RECT clip{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1), static_cast<SHORT>(r.right - 1),
+                        static_cast<SHORT>(r.bottom - 1)};
+        CHAR_INFO fill;
+        fill.Char.UnicodeChar = L' ';
+        fill.Attributes = attribute;
+        ScrollConsoleScreenBufferW(output, &rows, &clip, COORD{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1)},
+                                   &fill);
+    }
+
+    void flush() override
+    {
+        if (run_length_ == 0) return;
+        COORD at = coord_of(run_start_);
+        SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + run_length_ - 1), at.Y};
+        WriteConsoleOutputW(output, run_, COORD{static_cast<SHORT>(run_length_), 1}, COORD{0, 0}, &region);
+        run_length_ = 0;
+    }
+
+    KeyEvent read_key() override
+    {
+        flush();
+        for (;;) {
+            if (repeats_ > 0) {
+                --repeats_;
+                return repeated_;
+            }
+            INPUT_RECORD record;
+            DWORD got = 0;
+            if (!ReadConsoleInputW(input, &record, 1, &got)) {
+                // The console is gone: the program ends as when its window closes.
+                restore_input_mode();
+                ExitProcess(STATUS_CONTROL_C_EXIT);
+            }
+            if (got == 0 || record.EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+            KeyEvent e;
+            e.key_down = k.bKeyDown != 0;
+            e.character = k.uChar.UnicodeChar == 0 ? 0 : unicode_to_cp852(k.uChar.UnicodeChar);
+            e.scan_code = static_cast<std::uint8_t>(k.wVirtualScanCode);
+            e.key_code = k.wVirtualKeyCode;
+            e.modifiers = modifiers_of(k.dwControlKeyState);
+            e.enhanced = (k.dwControlKeyState & ENHANCED_KEY) != 0;
+            // A key held down arrives once with its count of repeats.
+            if (e.key_down && k.wRepeatCount > 1) {
+                repeated_ = e;
+                repeats_ = k.wRepeatCount - 1;
+            }
+            return e;
+        }
+    }
+
+private:
+    static constexpr int max_run = 256;
+
+    Rect window_;
+    std::uint16_t attribute_;
+    CHAR_INFO run_[max_run];
+    Position run_start_;
+    int run_length_ = 0;
+    KeyEvent repeated_;
+    int repeats_ = 0;
+};
+
+WindowsConsole* console = nullptr;
+
+}  // namespace
+
+Console* open_console()
+{
+    output = GetStdHandle(STD_OUTPUT_HANDLE);
+    input = GetStdHandle(STD_INPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleMode(input, &original_input_mode) || !GetConsoleScreenBufferInfo(output, &info)) return nullptr;
+    // Key by key: no line input, no echo, no mouse or window events; Ctrl-C
+    // stays the console's.
+    if (!SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
+                                   (original_input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)))) {
+        return nullptr;
+    }
+    SetConsoleCtrlHandler(on_end_request, TRUE);
+    static WindowsConsole the_console(info);
+    console = &the_console;
+    return console;
+}
+
+void close_console()
+{
+    if (console != nullptr) console->flush();
+    restore_input_mode();
+}
+
+}  // namespace conrt

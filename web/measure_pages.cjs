@@ -1,0 +1,78 @@
+// The figures of the README's web section: each program's sizes, the time
+// from a page's load to its first prompt, and the whole runs of deeprec and
+// of queens for 10 in a page against the native build's. Run from the
+// web build (its environment as for the tests):
+//   NODE_PATH=build-web/npm/node_modules CONRT_SITE=build-web/site \
+//   CONRT_NATIVE_PROGRAMS=build node web/measure_pages.cjs
+
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const site = process.env.CONRT_SITE;
+const native = process.env.CONRT_NATIVE_PROGRAMS;
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm'};
+const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+(async () => {
+  for (const name of ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval']) {
+    const kb = (ext) => (fs.statSync(path.join(site, name + ext)).size / 1024).toFixed(0);
+    console.log(`${name}: ${kb('.wasm')} KiB WebAssembly, ${kb('.js')} KiB JavaScript`);
+  }
+  const server = http.createServer((request, response) => {
+    const file = path.join(site, path.normalize(decodeURIComponent(new URL(request.url, 'http://host').pathname)));
+    fs.readFile(file, (error, data) => {
+      response.writeHead(error ? 404 : 200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      response.end(error ? undefined : data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'conrt-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+
+  for (const [name, prompt] of [['bisect', 'konec'], ['queens', 'konec'], ['exprval', 'Zadejte']]) {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.goto(`${origin}/${name}.html`);
+      await page.waitForFunction((p) => {
+        const b = terminal.buffer.active;
+        for (let r = 0; r < b.length; r++) if (b.getLine(r).translateToString(true).includes(p)) return true;
+        return false;
+      }, {polling: 'raf'}, prompt);
+      times.push(await page.evaluate(() => performance.now()));
+      await page.close();
+    }
+    console.log(`${name}: first prompt ${median(times).toFixed(0)} ms after the page's load began`);
+  }
+
+  for (const [name, input] of [['deeprec', ''], ['queens', '10\n' + '\n'.repeat(100) + '0\n']]) {
+    const web = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.goto(`${origin}/${name}.html?input=${encodeURIComponent(input)}`);
+      await page.waitForFunction(() => run && run.ended, {polling: 'raf'});
+      web.push(await page.evaluate(() => run.endedAt - run.startedAt));
+      await page.close();
+    }
+    const linux = [];
+    for (let i = 0; i < 21; i++) {
+      const start = process.hrtime.bigint();
+      spawnSync(path.join(native, name, name), {input});
+      linux.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    const w = median(web);
+    const l = median(linux);
+    console.log(`${name} ${JSON.stringify(input.slice(0, 3))}: page ${w.toFixed(1)} ms, Linux ${l.toFixed(1)} ms, ratio ${(w / l).toFixed(0)}`);
+  }
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+})();

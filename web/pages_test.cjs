@@ -1,0 +1,318 @@
+// The programs' pages in headless Chromium, served from 127.0.0.1 by a
+// server of the test's own: each transcript equals that of the native
+// build's program for the same input, the console takes typed keys, and
+// the stops keep their numbers and reports.
+//
+// Environment: CONRT_SITE (the pages), CONRT_NATIVE_PROGRAMS (a native
+// build), NODE_PATH (the npm packages).
+
+const assert = require('node:assert/strict');
+const {spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const {after, before, describe, test} = require('node:test');
+const puppeteer = require('puppeteer-core');
+
+const site = process.env.CONRT_SITE;
+const native = process.env.CONRT_NATIVE_PROGRAMS;
+const deadline = 30000;
+
+const contentTypes = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                      '.svg': 'image/svg+xml'};
+
+let server;
+let origin;
+let browser;
+let profile;
+
+before(async () => {
+  for (const name of ['powser', 'exprval']) {
+    assert.ok(fs.existsSync(path.join(native, name, name)), `the native build's ${name} in ${native}`);
+  }
+  server = http.createServer((request, response) => {
+    const file = path.join(site, path.normalize(decodeURIComponent(new URL(request.url, 'http://host').pathname)));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': contentTypes[path.extname(file)] || 'application/octet-stream'});
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'conrt-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args});
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+});
+
+async function open(address) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(origin + '/' + address);
+  page.errors = errors;
+  return page;
+}
+
+async function ended(page) {
+  await page.waitForFunction(() => document.getElementById('exit-code').textContent !== '', {timeout: deadline});
+  return {
+    exitCode: Number(await page.$eval('#exit-code', (e) => e.textContent)),
+    transcript: await page.$eval('#transcript', (e) => e.textContent),
+  };
+}
+
+// The native program's run with `input` on a pipe, in a directory of its
+// own holding `files`; its output as text, by the page's own code page
+// conversion, and the files it leaves.
+async function nativeRun(page, name, input, files = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'conrt-native-'));
+  try {
+    for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
+    // The tests' program is built with the tests.
+    const program = name === 'stops' ? path.join(native, 'tests', name) : path.join(native, name, name);
+    const r = spawnSync(program, {cwd: dir, input: Buffer.from(input, 'latin1')});
+    const left = {};
+    for (const file of fs.readdirSync(dir)) left[file] = [...fs.readFileSync(path.join(dir, file))];
+    const output = await page.evaluate((bytes) => bytes.map((b) => String.fromCodePoint(run.module._conrt_web_character(b))).join(''),
+                                       [...r.stdout]);
+    return {exitCode: r.status, output, files: left};
+  } finally {
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+function pageFiles(page) {
+  return page.evaluate(() => Object.fromEntries([...disk].map(([name, bytes]) => [name, [...bytes]])));
+}
+
+// The terminal's rows as text.
+function screen(page) {
+  return page.evaluate(() => {
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString(true));
+    return rows.join('\n');
+  });
+}
+
+async function waitForScreen(page, pattern) {
+  await page.waitForFunction((source, flags) => {
+    const buffer = terminal.buffer.active;
+    const rows = [];
+    for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString(true));
+    return new RegExp(source, flags).test(rows.join('\n'));
+  }, {timeout: deadline}, pattern.source, pattern.flags);
+}
+
+describe('plain mode: the same transcript as the native program', () => {
+  const cases = [
+    {name: 'powser', input: ''},
+    {name: 'stackloop', input: ''},
+    {name: 'deeprec', input: ''},
+    {name: 'bisect', input: '18\n19\n7\n79\n1000\n0\n'},
+    {name: 'bisect', input: '44\n'},
+    {name: 'bisect', input: '18\nabc\n'},
+    {name: 'exprval', input: '1+2*3\n(4-10)*[2+{3}]\n-7/2\n2147483647+1\n\n'},
+    {name: 'queens', input: '4\n\n6\n\n0\n'},
+    {name: 'runmerge', input: ''},
+    {name: 'depsort', input: ''},
+  ];
+  for (const c of cases) {
+    test(`${c.name} with ${JSON.stringify(c.input)}`, async () => {
+      const page = await open(`${c.name}.html?input=${encodeURIComponent(c.input)}`);
+      const web = await ended(page);
+      const files = Object.fromEntries(Object.entries(await pageFiles(page)).filter(([n]) => n === 'TOPO.DTA')
+        .map(([n, bytes]) => [n, Buffer.from(bytes)]));
+      const want = await nativeRun(page, c.name, c.input, files);
+      // A stop's report shows code addresses, which differ; what comes
+      // before it must not.
+      const cut = (t) => t.split('Runtime error ')[0];
+      assert.equal(cut(web.transcript), cut(want.output));
+      assert.equal(web.transcript.includes('Runtime error '), want.output.includes('Runtime error '));
+      assert.equal(web.exitCode, want.exitCode);
+      if (c.name === 'runmerge') assert.deepEqual(await pageFiles(page), want.files);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('stops', () => {
+  test('7/0 in exprval: error 200 and the calls that led to it', async () => {
+    const page = await open('exprval.html?input=' + encodeURIComponent('7/0\n'));
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 200);
+    const report = transcript.slice(transcript.indexOf('Runtime error '));
+    const lines = report.split('\r\n');
+    const head = /^Runtime error 200 at \$([0-9A-F]{16})$/.exec(lines[0]);
+    assert.ok(head, lines[0]);
+    // The error address, then each calling routine outward to main.
+    assert.match(lines[1], new RegExp(`^  \\$${head[1]}  exprval::(PROVED|VYCISLI)\\(`));
+    assert.match(lines[lines.length - 3], /^  \$[0-9A-F]{16}  main$/);
+    assert.deepEqual(lines.slice(-2), ['', '']);
+    await page.close();
+  });
+
+  // The tests' program stopped by a trap of the machine, or by a heap that
+  // cannot grow: the stop's number, its report from the trapping routine
+  // out to main, as the native program gives it.
+  const trapCases = [
+    {stop: 'integer_division', input: '2\n', number: 200},
+    // Address 0 is memory there too; the module's checks of each access stop it.
+    {stop: 'nil_pointer', input: '7\n', number: 216},
+    // Natively the heap would take all the machine's memory first.
+    {stop: 'heap_exhausted', input: '9\n', number: 203, native: false},
+  ];
+  for (const c of trapCases) {
+    test(`stops by ${c.stop}: error ${c.number} and its report`, async () => {
+      const page = await open('stops.html?input=' + encodeURIComponent(c.input));
+      const {exitCode, transcript} = await ended(page);
+      assert.equal(exitCode, c.number);
+      assert.ok(transcript.startsWith('stop: Runtime error '), transcript.slice(0, 200));
+      const lines = transcript.slice('stop: '.length).split('\r\n');
+      const head = new RegExp(`^Runtime error ${c.number} at \\$([0-9A-F]{16})$`).exec(lines[0]);
+      assert.ok(head, lines[0]);
+      assert.match(lines[1], new RegExp(`^  \\$${head[1]}  `));
+      assert.match(lines[lines.length - 3], /^  \$[0-9A-F]{16}  main$/);
+      assert.deepEqual(lines.slice(-2), ['', '']);
+      if (c.native !== false) {
+        const want = await nativeRun(page, 'stops', c.input);
+        assert.equal(want.exitCode, c.number);
+        assert.ok(want.output.startsWith(`stop: Runtime error ${c.number} at `), want.output.slice(0, 200));
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  // The report of endless recursion is longer than a buffer: on a pipe the
+  // report stream passes on each full buffer of it, so the prompt still
+  // held by the output stream comes after the last of them, before the
+  // report's rest, as the native program writes it.
+  test('stops by endless_recursion: error 202, the prompt kept, and 257 callers', async () => {
+    const page = await open('stops.html?input=' + encodeURIComponent('8\n'));
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 202);
+    // The transcript without its prompt, which must stand where the last
+    // full buffer of the report ends.
+    const prompt = 'stop: ';
+    const withoutPrompt = (t) => {
+      const at = t.indexOf(prompt);
+      const report = t.slice(0, at) + t.slice(at + prompt.length);
+      assert.equal(at, Math.floor(report.length / 256) * 256, t.slice(0, 200));
+      assert.equal(report.indexOf(prompt), -1);
+      return report;
+    };
+    const lines = withoutPrompt(transcript).split('\r\n');
+    const head = /^Runtime error 202 at \$([0-9A-F]{16})$/.exec(lines[0]);
+    assert.ok(head, lines[0]);
+    assert.equal(lines[1], `  $${head[1]}  ENDLESS(int)`);
+    const callers = lines.slice(2, -2);
+    assert.equal(callers.length, 257);
+    for (const line of callers) assert.match(line, /^  \$[0-9A-F]{16}  ENDLESS\(int\)$/);
+    assert.deepEqual(lines.slice(-2), ['', '']);
+    const want = await nativeRun(page, 'stops', '8\n');
+    assert.equal(want.exitCode, 202);
+    assert.equal(withoutPrompt(want.output).split('\r\n').length, lines.length);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('depsort without TOPO.DTA: error 2', async () => {
+    const page = await open('depsort.html?input=');
+    await ended(page);
+    await page.click('#file-list tr[data-name="TOPO.DTA"] button.delete');
+    await page.click('#restart');
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 2);
+    assert.match(transcript, /^Runtime error 2 at \$[0-9A-F]{16}\r\n  \$[0-9A-F]{16}  /);
+    const want = await nativeRun(page, 'depsort', '');
+    assert.equal(want.exitCode, 2);
+    await page.close();
+  });
+});
+
+describe('the index', () => {
+  // Every page it leads to, and all they load, come from the site itself.
+  test('links each program to its documentation page, with its pictures, all in the site', async () => {
+    const page = await open('index.html');
+    const requests = [];
+    page.on('request', (r) => requests.push(r.url()));
+    const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
+    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval'];
+    assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
+    for (const [, doc] of rows) {
+      const response = await page.goto(doc);
+      assert.equal(response.status(), 200, doc);
+      const name = path.basename(doc, '.html');
+      assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
+      const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
+      assert.ok(pictures.every((shown) => shown), doc);
+      if (['queens', 'runmerge', 'depsort'].includes(name)) assert.ok(pictures.length > 0, doc);
+      // Its links lead to pages of the site: back to the index, to the program.
+      const links = await page.$$eval('a', (as) => as.map((a) => a.href));
+      assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);
+      for (const link of links) {
+        assert.ok(link.startsWith(origin + '/'), link);
+        assert.equal(await page.evaluate((l) => fetch(l).then((r) => r.status), link), 200, link);
+      }
+    }
+    assert.deepEqual(requests.filter((u) => !u.startsWith(origin + '/')), []);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+describe('the console', () => {
+  test('queens in screen mode, typed key by key', async () => {
+    const page = await open('queens.html');
+    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await page.keyboard.type('4');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /stiskni klávesu\.\.\./);
+    const shown = await screen(page);
+    assert.match(shown, /^počet dam \(číslo <=0 znamená konec\): 4\n\(2,4,1,3,\)\n\(3,1,4,2,\)\núloha má 2 řešení\nstiskni klávesu\.\.\./);
+    await page.keyboard.type('x');
+    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    const {exitCode} = await ended(page);
+    assert.equal(exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('bisect reads typed lines, echoed and edited as a terminal does', async () => {
+    const page = await open('bisect.html');
+    await waitForScreen(page, /konec\) $/m);
+    await page.keyboard.type('19');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('8');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /konec\) 18\n3\n/);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 0);
+    // The terminal's text: the output with the typed lines echoed, as edited.
+    const prompt = 'zadej číslo: (0 nebo záporné číslo = konec) ';
+    assert.equal(transcript, `7 12 18 24 28 34 37 44 47 53 58 61 67 71 79 \r\n${prompt}18\r\n3\r\n${prompt}0\r\n`);
+    await page.close();
+  });
+});
