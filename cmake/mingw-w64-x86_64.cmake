@@ -12,9 +12,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Nothing reads errno after a math function. Without it the compiler uses
-# the processor's own square root, whose invalid operation traps like every
-# other; the library's sqrt returns a quiet not-a-number instead.
-set(CMAKE_C_FLAGS_INIT -fno-math-errno)
-set(CMAKE_CXX_FLAGS_INIT -fno-math-errno)

@@ -3,6 +3,8 @@
 
 #include <conrt/program.hpp>
 
+#include <cstdlib>
+
 #include "platform.hpp"
 #include "program_state.hpp"
 #include "streams.hpp"
@@ -82,7 +84,9 @@ void write_report()
     report_text("\r\n");
 }
 
-[[noreturn]] void exit_sequence()
+// The exit sequence up to the end of the process: the report, the rest of
+// the output, the console given back.
+void finish()
 {
     // Failures from here on are the program's last words; they stop nothing.
     failure_code = 0;
@@ -92,6 +96,11 @@ void write_report()
     if (failure_code != 0 && exit_code == 0) exit_code = disk_full;
     pass_on_rest(report_stream);
     if (leave_screen_mode != nullptr) leave_screen_mode();
+}
+
+[[noreturn]] void exit_sequence()
+{
+    finish();
     platform::exit_process(exit_code);
 }
 
@@ -118,17 +127,35 @@ void write_report()
     stop_with_error(n, address, true);
 }
 
-}  // namespace
+// A return from main, or exit, runs the exit sequence too. The process then
+// ends with the code main returned, unless output could not be written.
+void finish_at_exit()
+{
+    finish();
+    if (exit_code != 0) platform::exit_process(exit_code);
+}
 
-bool stop_under_way() { return stopping; }
-
-void start(Mode mode)
+// The start-up, before the program's first statement and before the
+// constructors of the program's own static objects, which may write and
+// read already: every program that does input or output links this file,
+// whether or not it calls start.
+// Priority 101 is the first one left to programs and libraries.
+[[gnu::constructor(101)]] void start_up()
 {
     platform::hold_standard_handles();
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later
     // stop for exhausted memory or stack could not be reported.
     if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(heap_overflow);
+    std::atexit(finish_at_exit);
+}
+
+}  // namespace
+
+bool stop_under_way() { return stopping; }
+
+void start(Mode mode)
+{
     if (mode == Mode::screen) enter_screen_mode();
 }
 

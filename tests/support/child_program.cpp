@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include <gtest/gtest.h>
+
+#include "streams.hpp"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +48,8 @@ ChildResult run_as_program(const std::function<void()>& body)
             _dup2(fd, 1);
             _close(fd);
             SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
-            conrt::start(conrt::Mode::plain);
+            // The streams were bound to the standard handles before main.
+            conrt::open_standard_streams();
             body();
             conrt::end_program();
         },

@@ -13,11 +13,15 @@ enum class Mode {
     screen,  // output placed in the console window, input through the line editor
 };
 
-// Opens the three text streams, arms the fault handlers and, in screen mode,
-// binds output and input to the console window. The first statement of main.
+// The three text streams are open and the fault handlers armed before the
+// program's first statement, so a program without start runs in plain mode.
+// start(Mode::screen), as the first statement of main, binds output and
+// input to the console window; start(Mode::plain) changes nothing.
 void start(Mode mode);
 
 // The end of the main block: passes on all buffered output, exit code 0.
+// Returning from main (or calling exit) does the same, with the code given
+// there; output that could not be written makes it 101.
 [[noreturn]] void end_program();
 
 // Stops the program with run-time error n (1 ... 65535, errors.hpp names
