@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        if (C.F.state == conrt::FileState::input_output) C.CLOSE();
+        if (C.F.stream.state == conrt::FileState::input_output) C.CLOSE();
         InTempDir::TearDown();
     }
 };

@@ -17,7 +17,7 @@ class SouborTest : public InTempDir {
 protected:
     void TearDown() override
     {
-        if (S.F.state == conrt::FileState::input_output) S.CLOSE();
+        if (S.F.stream.state == conrt::FileState::input_output) S.CLOSE();
         InTempDir::TearDown();
     }
     SOUBOR S{};
@@ -82,7 +82,7 @@ TEST_F(SouborTest, PartialRecordAtTheEndIsNeverRead)
     S.READ(X);
     EXPECT_EQ(X.KLIC, -1);
     EXPECT_TRUE(S.EOF());
-    EXPECT_EQ(S.F.position, 4);
+    EXPECT_EQ(S.F.stream.position, 4);
 }
 
 TEST_F(SouborTest, ResetAfterWritesReadsThemBackWithoutClose)
@@ -130,7 +130,7 @@ TEST_P(SouborVypisTest, PrintsEveryKeyFollowedByABlank)
         V.ASSIGN("keys");
         V.VYPIS();
         // VYPIS leaves the file open for reading, at its end.
-        if (!V.EOF() || V.F.state != conrt::FileState::input_output) conrt::halt_program(3);
+        if (!V.EOF() || V.F.stream.state != conrt::FileState::input_output) conrt::halt_program(3);
     });
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, GetParam().line);

@@ -38,11 +38,12 @@ bool reopen(const std::string& name, FileState& state, std::intptr_t& handle, pl
 void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how)
 {
     std::int64_t length = 0;
-    if (!reopen(f.name, f.state, f.handle, how, length)) return;
-    f.state = FileState::input_output;
-    f.record_size = record_size;
-    f.position = 0;
-    f.length = length;
+    detail::RecordStream& s = f.stream;
+    if (!reopen(f.name, s.state, s.handle, how, length)) return;
+    s.state = FileState::input_output;
+    s.record_size = record_size;
+    s.position = 0;
+    s.length = length;
 }
 
 void close_file(FileState& state, std::intptr_t handle)
@@ -56,7 +57,7 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
 {
-    operation(__builtin_return_address(0), [&] { set_name(f.name, f.state, name); });
+    operation(__builtin_return_address(0), [&] { set_name(f.name, f.stream.state, name); });
 }
 
 [[gnu::noinline]] void rewrite(RecordFile& f, std::size_t record_size)
@@ -74,11 +75,12 @@ void close_file(FileState& state, std::intptr_t handle)
 [[gnu::noinline]] void write_record(RecordFile& f, const void* record)
 {
     operation(__builtin_return_address(0), [&] {
-        if (!usable(f.state, Access::writing)) return;
-        failure_code = platform::write_all(f.handle, static_cast<const unsigned char*>(record), f.record_size);
+        detail::RecordStream& s = f.stream;
+        if (!usable(s.state, Access::writing)) return;
+        failure_code = platform::write_all(s.handle, static_cast<const unsigned char*>(record), s.record_size);
         if (failure_code == 0) {
-            f.position += static_cast<std::int64_t>(f.record_size);
-            if (f.position > f.length) f.length = f.position;
+            s.position += static_cast<std::int64_t>(s.record_size);
+            if (s.position > s.length) s.length = s.position;
         }
     });
 }
@@ -86,31 +88,33 @@ void close_file(FileState& state, std::intptr_t handle)
 [[gnu::noinline]] void read_record(RecordFile& f, void* record)
 {
     operation(__builtin_return_address(0), [&] {
-        if (!usable(f.state, Access::reading)) return;
+        detail::RecordStream& s = f.stream;
+        if (!usable(s.state, Access::reading)) return;
         auto* bytes = static_cast<unsigned char*>(record);
         std::size_t got = 0;
-        while (got < f.record_size && failure_code == 0) {
-            std::size_t n = platform::read(f.handle, bytes + got, f.record_size - got, failure_code);
+        while (got < s.record_size && failure_code == 0) {
+            std::size_t n = platform::read(s.handle, bytes + got, s.record_size - got, failure_code);
             if (n == 0) break;
             got += n;
         }
-        f.position += static_cast<std::int64_t>(got);
-        if (failure_code == 0 && got < f.record_size) failure_code = read_past_end;
+        s.position += static_cast<std::int64_t>(got);
+        if (failure_code == 0 && got < s.record_size) failure_code = read_past_end;
     });
 }
 
 [[gnu::noinline]] bool at_eof(RecordFile& f)
 {
     return operation(__builtin_return_address(0), [&] {
-        if (!usable(f.state, Access::any)) return false;
-        const auto size = static_cast<std::int64_t>(f.record_size);
-        return f.position / size >= f.length / size;
+        const detail::RecordStream& s = f.stream;
+        if (!usable(s.state, Access::any)) return false;
+        const auto size = static_cast<std::int64_t>(s.record_size);
+        return s.position / size >= s.length / size;
     });
 }
 
 [[gnu::noinline]] void close(RecordFile& f)
 {
-    operation(__builtin_return_address(0), [&] { close_file(f.state, f.handle); });
+    operation(__builtin_return_address(0), [&] { close_file(f.stream.state, f.stream.handle); });
 }
 
 [[gnu::noinline]] void assign(TextFile& f, std::string_view name)

@@ -15,8 +15,11 @@
 
 namespace conrt {
 
-struct RecordFile {
-    std::string name;
+namespace detail {
+
+// What the runtime keeps of a record file; a program only passes the file
+// variable to the operations below.
+struct RecordStream {
     FileState state = FileState::not_assigned;
     std::intptr_t handle = -1;
     std::size_t record_size = 0;
@@ -24,6 +27,13 @@ struct RecordFile {
     // end test needs no call to the operating system.
     std::int64_t position = 0;
     std::int64_t length = 0;
+};
+
+}  // namespace detail
+
+struct RecordFile {
+    std::string name;
+    detail::RecordStream stream;
 };
 
 struct TextFile {
