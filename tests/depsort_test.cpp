@@ -80,12 +80,7 @@ TEST_F(DepsortProgram, StopsWithError106OnAWord)
 // of them do not fit in 32 MiB of address space.
 TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
-#endif
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit";
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     std::string topo;
     for (int i = 0; i < 2'000'000; ++i) topo += "1 2 ";
     write_file(dir + "/TOPO.DTA", topo);

@@ -208,12 +208,7 @@ TEST(ExprvalLongLines, TwentyThousandCharacters)
 // heap's run-time error, not with a crash.
 TEST(ExprvalStops, HeapExhaustion)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build has a heap of its own and needs far more address space";
-#endif
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     std::string line(64u << 20, '1');
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_AS, 32u << 20}}});
     EXPECT_EQ(r.exit_code, 203);

@@ -122,12 +122,7 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
 // stack, for the program that recurses without end) and its report.
 TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "Windows has no address-space limit (and wine itself cannot start under one)";
-#endif
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit";
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     std::vector<UsualRun> runs(std::begin(usual_runs), std::end(usual_runs));
     runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, "8\n", {}, "stop: "});  // stack overflow
     for (const UsualRun& run : runs) {

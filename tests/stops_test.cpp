@@ -111,12 +111,7 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
 
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine itself cannot start under an address-space limit";
-#endif
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit";
-#endif
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
     EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
