@@ -215,23 +215,25 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
     // The symbol tables are read only now, when a report needs them. Each
     // routine inlined at a frame's address has its own line, with that
     // address, and counts as a caller.
+    // Only the reading returns here on a fault: one in writing a line is a
+    // fault in the report, which ends the process.
     volatile int i = 0;
     volatile int shown = 0;
     if (sigsetjmp(reading_places, 1) == 0) {
         places_being_read = 1;
         backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+        places_being_read = 0;
         while (i < walk.count) {
-            for (const CodePlace& place : places_of(state, walk.frames[i])) {
+            places_being_read = 1;
+            std::vector<CodePlace> places = places_of(state, walk.frames[i]);
+            places_being_read = 0;
+            for (const CodePlace& place : places) {
                 line(walk.frames[i].ip, place, data);
                 shown = shown + 1;
-                if (place.routine == "main" || shown > max_callers) {
-                    places_being_read = 0;
-                    return;
-                }
+                if (place.routine == "main" || shown > max_callers) return;
             }
             i = i + 1;
         }
-        places_being_read = 0;
         return;
     }
     // Reading the places faulted: the frames not yet shown, by address.
