@@ -43,8 +43,9 @@ std::uintptr_t mark_of(const Header* h) { return reinterpret_cast<std::uintptr_t
 Header* allocate(std::size_t size)
 {
     static unsigned long count = 0;
-    static const char* const fail_at = std::getenv("CONRT_FAIL_ALLOCATION");
-    if (fail_at != nullptr && ++count == std::strtoul(fail_at, nullptr, 10)) {
+    static const char* const setting = std::getenv("CONRT_FAIL_ALLOCATION");
+    static const unsigned long fail_at = setting != nullptr ? std::strtoul(setting, nullptr, 10) : 0;
+    if (fail_at != 0 && ++count == fail_at) {
         std::fputs("allocation refused\n", stderr);
         if (!conrt::stop_under_way()) return nullptr;
     }
