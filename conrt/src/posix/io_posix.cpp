@@ -185,14 +185,9 @@ std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64
 
     // Lock before emptying, so that a file another process holds is refused
     // whole, not emptied under it.
-    if (system_calls.flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-        (how == Open::create_read_write && system_calls.ftruncate(fd, 0) != 0)) {
-        int error = errno;
-        system_calls.close(fd);
-        return failure_code_of(error);
-    }
     struct stat st;
-    if (system_calls.fstat(fd, &st) != 0) {
+    if (system_calls.flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        (how == Open::create_read_write && system_calls.ftruncate(fd, 0) != 0) || system_calls.fstat(fd, &st) != 0) {
         int error = errno;
         system_calls.close(fd);
         return failure_code_of(error);
