@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "demangle.hpp"
+#include "test_files.hpp"
 #include "windows/dwarf_places.hpp"
 
 namespace {
@@ -35,8 +34,8 @@ struct ElfFile {
 ElfFile read_elf(const char* path)
 {
     ElfFile elf;
-    std::ifstream in(path, std::ios::binary);
-    elf.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    const std::string content = testing_support::read_file(path);
+    elf.bytes.assign(content.begin(), content.end());
     const unsigned char* file = elf.bytes.data();
     Elf64_Ehdr header;
     if (elf.bytes.size() < sizeof header) return elf;
