@@ -2,6 +2,7 @@
 // exit codes, on a pipe. The addresses vary from build to build, so the
 // report is checked by its layout.
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <regex>
@@ -64,6 +65,29 @@ TEST(Stops, ReportAndExitCode)
         auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
         EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output;
+    }
+}
+
+// A parent may start a program with the fault signals blocked; each fault
+// is still the runtime's stop with its report, not the end of the process.
+TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
+{
+    const StopCase cases[] = {
+        {"2", 200},   // SIGFPE: integer division by zero
+        {"7", 216},   // SIGSEGV: nil pointer
+        {"8", 202},   // SIGSEGV on the stack's guard page
+        {"16", 217},  // SIGILL
+    };
+    for (const StopCase& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer stops at these itself (see ReportAndExitCode).
+        const std::string_view how = c.how;
+        if (how == "2" || how == "7") continue;
+#endif
+        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n",
+                                                    .blocked_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.how << ": signal " << r.signal;
+        EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output.substr(0, 2000);
     }
 }
 
