@@ -73,6 +73,10 @@ TEST(Stops, ReportAndExitCode)
 // is still the runtime's stop with its report, not the end of the process.
 TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
 {
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "a Windows program has no signal mask; blocked signals would reach wine itself, which turns "
+                    "faults into the program's exceptions";
+#endif
     const StopCase cases[] = {
         {"2", 200},   // SIGFPE: integer division by zero
         {"7", 216},   // SIGSEGV: nil pointer
