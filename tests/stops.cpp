@@ -108,7 +108,9 @@ void STOP(LONGINT how)
     case trap: __builtin_trap();
     case inlined_division: HALVE(zero); break;
     case nothrow_new:
-        // A refused nothrow new gives nullptr, and the program goes on.
+        // A refused nothrow new, of an over-aligned type too, gives nullptr
+        // and the program goes on; an over-aligned block lies at its
+        // alignment and goes back to the heap.
         block = new (std::nothrow) char[too_much];
         write_text(block == nullptr ? "null " : "block ");
         wide = new (std::nothrow) Wide[too_much / sizeof(Wide)];
