@@ -18,18 +18,6 @@ struct Limit {
     rlim_t value;
 };
 
-// The first statement of a test that runs a program under an address-space
-// limit: it skips the test where no program can run under one.
-#if defined(CONRT_UNDER_WINE)
-#define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
-    GTEST_SKIP() << "Windows has no address-space limit, and wine itself cannot start under one"
-#elif defined(__SANITIZE_ADDRESS__)
-#define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
-    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit"
-#else
-#define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() static_cast<void>(0)
-#endif
-
 struct RunOptions {
     std::vector<std::string> arguments = {};      // after the program's name
     std::string input = {};                       // bytes on standard input

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
 #include "test_files.hpp"
@@ -113,9 +114,7 @@ std::string comparable(const std::string& output)
     static const std::regex address(testing_support::report_address);
     std::string text;
     for (const std::string& line : lines_of(output)) {
-#ifdef CONRT_UNDER_WINE
-        if (line.starts_with("  $")) continue;
-#endif
+        if (testing_support::under_wine && line.starts_with("  $")) continue;
         text += std::regex_replace(line, address, "$$…") + "\n";
     }
     return text;

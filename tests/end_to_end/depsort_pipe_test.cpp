@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include "environment.hpp"
 #include "record_files.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
@@ -92,9 +93,7 @@ TEST_F(DepsortProgram, StopsWithError203WhenMemoryRunsOut)
 
 TEST_F(DepsortProgram, CannotOpenAFileHeldByAnotherProcess)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine keeps a Windows program's sharing rules among Windows programs: a lock taken here is not seen";
-#endif
+    SKIP_WITHOUT_LOCKS_THE_PROGRAMS_SEE();
     const std::string path = dir + "/TOPO.DTA";
     write_file(path, "1 2 0");
     RunResult r = run_program(DEPSORT_PATH, {.directory = dir, .held_file = path});

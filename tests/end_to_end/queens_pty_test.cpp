@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "pty.hpp"
 
 namespace {
@@ -38,9 +39,7 @@ const std::string prompt = "po\xC4\x8D" "et dam (\xC4\x8D\xC3\xADslo <=0 znamen\
 
 TEST(QueensOnAPty, TheOutputOfTenAndFour)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
-#endif
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "},
                              {"konec): ", "0\r"}});
     EXPECT_EQ(run.exit_code, 0);
@@ -62,9 +61,7 @@ TEST(QueensOnAPty, TheOutputOfTenAndFour)
 
 TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
-#endif
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     // The prompt takes 37 columns, so the 43rd digit fills the row.
     PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
     EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
@@ -77,9 +74,7 @@ TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
 // to the top left.
 TEST(QueensOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine's console asks the terminal itself";
-#endif
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     struct Case {
         std::string answer;
         std::string first_move;  // from the start position to the top left
@@ -103,9 +98,7 @@ TEST(QueensOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
 // the line editor ignores it, and the digit after it is typed.
 TEST(QueensOnAPty, AKeyOfNoScanCodeLeavesTheNextKeyAlone)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
-#endif
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);

@@ -2,10 +2,6 @@
 // failed operation stops the process with its run-time error, so those cases
 // run in a child process and are judged by its exit code.
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +12,7 @@
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
 
+#include "environment.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -42,12 +39,13 @@ TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
     conrt::rewrite(f, 4);
     for (LONGINT k : {5, 300, -1}) conrt::write_record(f, k);
     const std::string bytes("\x05\0\0\0\x2C\x01\0\0\xFF\xFF\xFF\xFF", 12);
-#ifdef _WIN32
-    // Held with no sharing, an open file shows only its size to others.
-    EXPECT_EQ(std::filesystem::file_size(path("keys")), bytes.size());
-#else
-    EXPECT_EQ(read_file(path("keys")), bytes);
-#endif
+    // Each record is written at once, as another process sees, but on
+    // Windows an open file is held with no sharing and shows only its size.
+    if (testing_support::windows_build) {
+        EXPECT_EQ(std::filesystem::file_size(path("keys")), bytes.size());
+    } else {
+        EXPECT_EQ(read_file(path("keys")), bytes);
+    }
 
     // Records written before a reset are all read back, without a close.
     conrt::reset(f, 4);
@@ -59,9 +57,7 @@ TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
     }
     EXPECT_TRUE(conrt::at_eof(f));
     conrt::close(f);
-#ifdef _WIN32
     EXPECT_EQ(read_file(path("keys")), bytes);
-#endif
 }
 
 // The end test counts whole records: a partial record at the end is never read.
@@ -116,16 +112,7 @@ TEST_F(Files, FailuresStopWithTheirNumbers)
     EXPECT_STOPS_WITH(conrt::reset(f, 4), 3);
     conrt::assign(f, path("dir"));
     EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 5);
-#if defined(CONRT_UNDER_WINE)
-    // Under wine a read-only file is one without write permission, which
-    // root may write as on Linux, so wine is no judge of it.
-    const bool may_write_read_only = true;
-#elif defined(_WIN32)
-    const bool may_write_read_only = false;
-#else
-    const bool may_write_read_only = geteuid() == 0;  // root may
-#endif
-    if (!may_write_read_only) {
+    if (!testing_support::may_write_read_only_files()) {
         conrt::assign(f, path("readonly"));
         EXPECT_STOPS_WITH(conrt::rewrite(f, 4), 5);
     }
@@ -159,11 +146,9 @@ TEST_F(Files, OpenFilesAreHeldExclusively)
     conrt::TextFile text;
     conrt::assign(text, path("held"));
     EXPECT_STOPS_WITH(conrt::reset(text), 5);
-#ifdef _WIN32
-    EXPECT_EQ(std::filesystem::file_size(path("held")), 4u);  // held with no sharing, only its size shows
-#else
-    EXPECT_EQ(read_file(path("held")).size(), 4u);
-#endif
+    // Read by size: on Windows the file is held with no sharing, and only
+    // its size shows to others.
+    EXPECT_EQ(std::filesystem::file_size(path("held")), 4u);
 
     conrt::close(held);
     conrt::reset(other, 4);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.hpp"
 #include "run_program.hpp"
 #include "tmux_session.hpp"
 
@@ -19,6 +20,11 @@ const std::string prompt = "počet dam (číslo <=0 znamená konec): ";
 const std::string prompt_alone = "počet dam (číslo <=0 znamená konec):";
 
 using testing_support::TmuxSession;
+using testing_support::under_wine;
+
+// The key that empties the line: wine's console delivers the Esc key
+// without its character 27, and Ctrl-Y empties the line in the same way.
+const char* const erase_line_key = under_wine ? "C-y" : "Escape";
 
 // One tmux server on a socket of its own, with one 80 x 25 window that runs
 // queens.
@@ -100,9 +106,9 @@ TEST_F(Terminal, TenScrollsTheWindow)
     // scrolling leaves them: 727 rows written, 24 still on the window.
     // (wine's console draws its window on the terminal anew instead of
     // scrolling it, so under wine nothing enters the history.)
-#ifndef CONRT_UNDER_WINE
-    EXPECT_EQ(tmux({"display", "-p", "-t", "0", "#{history_size}"}), "703\n");
-#endif
+    if (!under_wine) {
+        EXPECT_EQ(tmux({"display", "-p", "-t", "0", "#{history_size}"}), "703\n");
+    }
     keys({"Escape"});
     wait_for([&] { return row(1).empty(); }, "cleared screen");
     keys({"-", "1", "Enter"});
@@ -152,13 +158,7 @@ TEST_F(Terminal, TheEchoWrapsAtTheLastColumn)
 
 TEST_F(Terminal, EscEmptiesTheLine)
 {
-#ifdef CONRT_UNDER_WINE
-    // wine's console delivers the Esc key without its character 27; Ctrl-Y
-    // empties the line in the same way.
-    keys({"7", "7", "Left", "C-y"});
-#else
-    keys({"7", "7", "Left", "Escape"});
-#endif
+    keys({"7", "7", "Left", erase_line_key});
     wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
     EXPECT_EQ(cursor(), "37,0\n");
     keys({"5", "Enter"});
@@ -175,13 +175,9 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     keys({"1", "2"});
     wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
     keys({"C-c"});
-#ifdef CONRT_UNDER_WINE
     // A Windows program ends on Ctrl-C with STATUS_CONTROL_C_EXIT, of which
     // wine passes on the low byte.
-    EXPECT_EQ(exit_code(), 0x3A);
-#else
-    EXPECT_EQ(exit_code(), 128 + SIGINT);
-#endif
+    EXPECT_EQ(exit_code(), under_wine ? 0x3A : 128 + SIGINT);
     expect_terminal_restored();
     EXPECT_EQ(row(0), prompt + "12");
     EXPECT_EQ(cursor(), "0,1\n");
@@ -236,11 +232,7 @@ TEST_F(NarrowTerminal, ErasingGoesBackOverTheWrap)
     EXPECT_EQ(cursor(), "39,0\n");
     keys({"4"});
     wait_for([&] { return row(0) == prompt + "004"; }, "the digit after the erased ones");
-#ifdef CONRT_UNDER_WINE
-    keys({"C-y"});  // wine's console delivers Esc without its character
-#else
-    keys({"Escape"});
-#endif
+    keys({erase_line_key});
     wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
     EXPECT_EQ(cursor(), "37,0\n");
     keys({"0", "Enter"});

@@ -7,6 +7,8 @@
 
 #include <conrt/conrt.hpp>
 
+#include "stops.hpp"
+
 using namespace conrt;
 
 volatile LONGINT zero = 0;
@@ -25,37 +27,13 @@ LONGINT ENDLESS(LONGINT depth)
 
 // Always inlined, so that a stop in REMAINDER lies in the code of STOP, as
 // REMAINDER's and HALVE's lines in the back-trace show. A remainder, not a
-// quotient, so that the compiler cannot share the division of case 2.
+// quotient, so that the compiler cannot share the division of integer_division.
 [[gnu::always_inline]] inline void REMAINDER(LONGINT of) { write_int(1000 % of); }
 
 [[gnu::always_inline]] inline void HALVE(LONGINT of)
 {
     REMAINDER(of / 2);
 }
-
-// The stops, by the number the input gives.
-enum Stop : LONGINT {
-    error_200 = 1,
-    integer_division = 2,
-    real_division = 3,
-    real_overflow = 4,
-    invalid_real = 5,
-    root_of_negative = 6,
-    nil_pointer = 7,
-    endless_recursion = 8,
-    heap_exhausted = 9,
-    foreign_delete = 10,
-    halt = 11,
-    missing_file = 12,
-    echo_lines = 13,
-    output_then_error = 14,
-    prompt_then_error = 15,
-    trap = 16,
-    hold_file = 17,
-    inlined_division = 18,
-    nothrow_new = 19,
-    aligned_heap_exhausted = 20,
-};
 
 // More than any heap has room for.
 volatile std::size_t too_much = std::size_t(1) << 60;
@@ -67,6 +45,7 @@ Wide* volatile wide;
 
 void STOP(LONGINT how)
 {
+    using enum Stop;
     switch (static_cast<Stop>(how)) {
     case error_200: run_error(division_by_zero); break;
     case integer_division: write_int(10 / zero); break;

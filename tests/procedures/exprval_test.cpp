@@ -17,6 +17,7 @@
 
 #include <conrt/conrt.hpp>
 
+#include "environment.hpp"
 #include "exprval.hpp"
 
 namespace {
@@ -415,12 +416,9 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
 // sanitizer build new and delete are the sanitizer's own.
 TEST(ExprvalHeapDeathTest, ExhaustionStopsWithError203)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer build has a heap of its own";
-#endif
-#ifdef _WIN32
-    GTEST_SKIP() << "the limit is an address-space rlimit, which Windows has not";
-#else
+    SKIP_WITHOUT_THE_RUNTIMES_HEAP();
+    SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
+#ifndef _WIN32
     EXPECT_EXIT(push_until_the_heap_runs_dry(), testing::ExitedWithCode(203), "");
 #endif
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
 
@@ -219,10 +220,7 @@ TEST(ExprvalStops, HeapExhaustion)
 // a small stack the line is too deep for it.
 TEST(ExprvalStops, RecursionTooDeepForTheStack)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "a Windows program's stack has the size its file gives (2 MB), which no limit from outside "
-                    "makes smaller, and a line deep enough for it takes too long";
-#endif
+    SKIP_WITHOUT_STACK_LIMITS();
     std::string line = "1";
     for (int i = 0; i < 10000; ++i) line += "-1";
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = line + "\r\n", .limits = {{RLIMIT_STACK, 128u << 10}}});

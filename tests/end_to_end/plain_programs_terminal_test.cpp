@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "run_program.hpp"
+#include "stops.hpp"
 #include "tmux_session.hpp"
 
 namespace {
@@ -32,7 +34,7 @@ TEST(Console, TypedCharactersArriveAsCodePageBytes)
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
     ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
-    t.type("13");
+    t.type(number_of(Stop::echo_lines));
     t.press({"Enter"});
     // Echoed back by the program: the characters of the code page come back
     // as they were typed, one it lacks comes back as "?".
@@ -49,7 +51,7 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
         testing_support::TempDir dir;
         TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
-        t.type("15");
+        t.type(number_of(Stop::prompt_then_error));
         t.press({"Enter"});
         EXPECT_EQ(t.exit_code(), 200) << t.last_screen();
         EXPECT_TRUE(t.screen()[1].starts_with("x = Runtime error 200 at $")) << t.last_screen();
@@ -58,7 +60,7 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
         testing_support::TempDir dir;
         TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
         ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
-        t.type("8");
+        t.type(number_of(Stop::endless_recursion));
         t.press({"Enter"});
         EXPECT_EQ(t.exit_code(), 202) << t.last_screen();
         auto rows = t.screen();
@@ -79,14 +81,14 @@ TEST(Console, ControlBytesWrittenShowAsSymbols)
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(EXPRVAL_PATH), dir.path());
     ASSERT_TRUE(t.wait_for_text("Zadejte vyraz:")) << t.last_screen();
-#ifdef CONRT_UNDER_WINE
-    // wine's console takes the Up arrow for its own line editing.
-    t.press({"1", "C-b", "C-x", "2", "Enter"});
-    ASSERT_TRUE(t.wait_for_text("1\u263B\u21912 = 12\nZadejte vyraz:")) << t.last_screen();
-#else
-    t.press({"1", "Up", "C-b", "2", "Enter"});
-    ASSERT_TRUE(t.wait_for_text("1\u2190[A\u263B2 = chybny vyraz\nZadejte vyraz:")) << t.last_screen();
-#endif
+    if (testing_support::under_wine) {
+        // wine's console takes the Up arrow for its own line editing.
+        t.press({"1", "C-b", "C-x", "2", "Enter"});
+        ASSERT_TRUE(t.wait_for_text("1\u263B\u21912 = 12\nZadejte vyraz:")) << t.last_screen();
+    } else {
+        t.press({"1", "Up", "C-b", "2", "Enter"});
+        ASSERT_TRUE(t.wait_for_text("1\u2190[A\u263B2 = chybny vyraz\nZadejte vyraz:")) << t.last_screen();
+    }
     EXPECT_EQ(t.screen()[0], "KALKULACKA");
     t.press({"Enter"});
     EXPECT_EQ(t.exit_code(), 0) << t.last_screen();

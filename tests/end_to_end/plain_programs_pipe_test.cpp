@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "run_program.hpp"
 
 namespace {
@@ -131,12 +132,10 @@ TEST(Programs, StartedWithoutStandardDescriptors)
         {EXPRVAL_PATH, {0, 1}, 101}, {STACKLOOP_PATH, {2}, 0},   {DEEPREC_PATH, {0, 1, 2}, 101},
     };
     for (const Case& c : cases) {
-#ifdef CONRT_UNDER_WINE
         // wine, itself a program of this system, hands a Windows program
         // started without its input a handle whose reads fail with an error
         // of no failure code of its own (162).
-        if (c.closed != std::vector<int>{1}) continue;
-#endif
+        if (testing_support::under_wine && c.closed != std::vector<int>{1}) continue;
         SCOPED_TRACE(testing::PrintToString(c.closed) + " " + c.program);
         auto r = run_program(c.program, RunOptions{.closed_descriptors = c.closed});
         EXPECT_EQ(r.exit_code, c.exit_code);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "run_program.hpp"
+#include "stops.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
     Holder(const std::string& directory, const std::string& name)
         : stops_(STOPS_PATH, RunOptions{.directory = directory, .output_file = "/dev/null"})
     {
-        if (!stops_.send("17\n" + name + "\n")) return;
+        if (!stops_.send(line_of(Stop::hold_file) + name + "\n")) return;
         auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!std::filesystem::exists(directory + "/ready")) {
             if (std::chrono::steady_clock::now() > deadline) return;

@@ -2,15 +2,12 @@
 // leaves on data.dta, what the work files hold, and that a stop for a full
 // disk loses no key.
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "child_program.hpp"
+#include "environment.hpp"
 #include "record_files.hpp"
 #include "runmerge.hpp"
 
@@ -104,11 +101,9 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
         L.push_back(frame.pass());
         ASSERT_LE(L.size(), c.L.size() + 1);
         C.CLOSE();
-#ifdef _WIN32
-        // Held with no sharing, the work files can be read only once closed;
-        // the next pass makes them anew.
+        // Held with no sharing on Windows, the work files can be read only
+        // once closed; the next pass makes them anew.
         frame.close_work_files();
-#endif
         Keys dta = keys_of("data.dta");
         Keys a = keys_of("data.111");
         Keys b = keys_of("data.222");
@@ -134,9 +129,6 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
             }
         }
     } while (L.back() != 1);
-#ifndef _WIN32
-    frame.close_work_files();
-#endif
     EXPECT_EQ(L, c.L);
 }
 
@@ -212,9 +204,8 @@ TEST_F(RunmergeTest, VytvorsouborWritesNRandomKeys)
 // first pass in the one phase or the other, as a full disk would.
 TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk";
-#else
+    SKIP_WITHOUT_FILE_SIZE_LIMITS();
+#ifndef _WIN32
     const Keys keys = decreasing(1000);
     write_keys("data.dta", keys);
     ChildResult r = run_as_program([] { RUNMERGE(); }, {{RLIMIT_FSIZE, 1024}});
@@ -227,9 +218,8 @@ TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
 
 TEST_F(RunmergeTest, FullDiskDuringMergeLeavesEveryKeyOnTheWorkFiles)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk";
-#else
+    SKIP_WITHOUT_FILE_SIZE_LIMITS();
+#ifndef _WIN32
     const Keys keys = decreasing(1000);
     write_keys("data.dta", keys);
     ChildResult r = run_as_program([] { RUNMERGE(); }, {{RLIMIT_FSIZE, 3000}});

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "environment.hpp"
 #include "record_files.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
@@ -68,11 +69,9 @@ TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
     const Keys sorted{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96};
     for (const auto& [closed, exit_code] : {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
                                             std::pair{std::vector<int>{0}, 0}}) {
-#ifdef CONRT_UNDER_WINE
         // wine itself, started without all three, runs the Windows program
         // differently from one run to the next.
-        if (closed.size() == 3) continue;
-#endif
+        if (testing_support::under_wine && closed.size() == 3) continue;
         SCOPED_TRACE(testing::PrintToString(closed));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -87,9 +86,7 @@ TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
 // the file is not emptied under that process.
 TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
 {
-#ifdef CONRT_UNDER_WINE
-    GTEST_SKIP() << "wine keeps a Windows program's sharing rules among Windows programs: a lock taken here is not seen";
-#endif
+    SKIP_WITHOUT_LOCKS_THE_PROGRAMS_SEE();
     const std::string path = dir + "/data.dta";
     write_file(path, key_bytes({1, 2}));
     RunResult r = run_program(RUNMERGE_PATH, {.directory = dir, .held_file = path});

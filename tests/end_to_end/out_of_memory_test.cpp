@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "environment.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
+#include "stops.hpp"
 
 namespace {
 
@@ -39,9 +41,9 @@ const UsualRun usual_runs[] = {
     {EXPRVAL_PATH, EXPRVAL_FAILING_HEAP_PATH, "1+2*3\r\n(5-3)*2\r\n-7/2\r\n\r\n"},
     // The runtime's own operations that take blocks: read_text_line of a
     // long line, and reports whose routine and file names are long.
-    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "13\n" + std::string(300, 'x') + "\nshort\n\n"},
-    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "10\n", {}, "stop: "},
-    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "12\n", {}, "stop: "},
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, line_of(Stop::echo_lines) + std::string(300, 'x') + "\nshort\n\n"},
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, line_of(Stop::foreign_delete), {}, "stop: "},
+    {STOPS_PATH, STOPS_FAILING_HEAP_PATH, line_of(Stop::missing_file), {}, "stop: "},
 };
 
 RunResult run_in_own_directory(const char* program, const UsualRun& run, RunOptions options)
@@ -81,12 +83,7 @@ std::string output_of(const UsualRun& run, const RunResult& whole)
 // there.
 int step_after(int k)
 {
-#ifdef CONRT_UNDER_WINE
-    return k < 300 ? 1 : 997;
-#else
-    (void)k;
-    return 1;
-#endif
+    return testing_support::under_wine && k >= 300 ? 997 : 1;
 }
 
 // Every request of a usual run refused in turn: the run ends with its whole
@@ -125,7 +122,7 @@ TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     std::vector<UsualRun> runs(std::begin(usual_runs), std::end(usual_runs));
-    runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, "8\n", {}, "stop: "});  // stack overflow
+    runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, line_of(Stop::endless_recursion), {}, "stop: "});
     for (const UsualRun& run : runs) {
         RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
         ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
