@@ -119,8 +119,8 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::string report = report_after_prompt(r.output);
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 31 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  HALVE\\(int\\),  line 35 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 88 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 33 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 85 of tests/test_programs/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }

@@ -66,15 +66,15 @@ inline bool may_write_read_only_files()
     GTEST_SKIP() << "Windows has no address-space limit, and wine itself cannot start under one"
 #elif defined(__SANITIZE_ADDRESS__)
 #define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
-    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an address-space limit"
+    GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an " \
+                 << "address-space limit"
 #else
 #define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() static_cast<void>(0)
 #endif
 
 // A limit on the size of a file, standing for a full disk.
 #ifdef _WIN32
-#define SKIP_WITHOUT_FILE_SIZE_LIMITS() \
-    GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk"
+#define SKIP_WITHOUT_FILE_SIZE_LIMITS() GTEST_SKIP() << "Windows has no limit on a file's size to stand for a full disk"
 #else
 #define SKIP_WITHOUT_FILE_SIZE_LIMITS() static_cast<void>(0)
 #endif
@@ -83,7 +83,7 @@ inline bool may_write_read_only_files()
 #ifdef CONRT_UNDER_WINE
 #define SKIP_WITHOUT_STACK_LIMITS() \
     GTEST_SKIP() << "a Windows program's stack has the size its file gives (2 MB), which no limit from " \
-                    "outside makes smaller, and a line deep enough for it takes too long"
+                 << "outside makes smaller, and a line deep enough for it takes too long"
 #else
 #define SKIP_WITHOUT_STACK_LIMITS() static_cast<void>(0)
 #endif
@@ -92,7 +92,7 @@ inline bool may_write_read_only_files()
 #ifdef CONRT_UNDER_WINE
 #define SKIP_WITHOUT_SIGNAL_MASKS() \
     GTEST_SKIP() << "a Windows program has no signal mask; blocked signals would reach wine itself, " \
-                    "which turns faults into the program's exceptions"
+                 << "which turns faults into the program's exceptions"
 #else
 #define SKIP_WITHOUT_SIGNAL_MASKS() static_cast<void>(0)
 #endif
@@ -102,7 +102,7 @@ inline bool may_write_read_only_files()
 #ifdef CONRT_UNDER_WINE
 #define SKIP_WITHOUT_LOCKS_THE_PROGRAMS_SEE() \
     GTEST_SKIP() << "wine keeps a Windows program's sharing rules among Windows programs: a lock " \
-                    "taken here is not seen"
+                 << "taken here is not seen"
 #else
 #define SKIP_WITHOUT_LOCKS_THE_PROGRAMS_SEE() static_cast<void>(0)
 #endif
@@ -112,7 +112,7 @@ inline bool may_write_read_only_files()
 #ifdef CONRT_UNDER_WINE
 #define SKIP_WITHOUT_THE_TERMINAL_CONSOLE() \
     GTEST_SKIP() << "under wine a program's terminal is driven by wine's console, which sends bytes of " \
-                    "its own and asks the terminal itself"
+                 << "its own and asks the terminal itself"
 #else
 #define SKIP_WITHOUT_THE_TERMINAL_CONSOLE() static_cast<void>(0)
 #endif
@@ -120,7 +120,8 @@ inline bool may_write_read_only_files()
 // The processor's fault at a zero divisor reaching the runtime.
 #ifdef __SANITIZE_ADDRESS__
 #define SKIP_WITHOUT_DIVISION_FAULTS() \
-    GTEST_SKIP() << "the sanitizer build stops at the zero divisor itself, before the processor's fault reaches the runtime"
+    GTEST_SKIP() << "the sanitizer build stops at the zero divisor itself, before the processor's fault " \
+                 << "reaches the runtime"
 #else
 #define SKIP_WITHOUT_DIVISION_FAULTS() static_cast<void>(0)
 #endif

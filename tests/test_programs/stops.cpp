@@ -27,13 +27,10 @@ LONGINT ENDLESS(LONGINT depth)
 
 // Always inlined, so that a stop in REMAINDER lies in the code of STOP, as
 // REMAINDER's and HALVE's lines in the back-trace show. A remainder, not a
-// quotient, so that the compiler cannot share the division of integer_division.
+// quotient, so that it shares no division with integer_division.
 [[gnu::always_inline]] inline void REMAINDER(LONGINT of) { write_int(1000 % of); }
 
-[[gnu::always_inline]] inline void HALVE(LONGINT of)
-{
-    REMAINDER(of / 2);
-}
+[[gnu::always_inline]] inline void HALVE(LONGINT of) { REMAINDER(of / 2); }
 
 // More than any heap has room for.
 volatile std::size_t too_much = std::size_t(1) << 60;
@@ -100,9 +97,7 @@ void STOP(LONGINT how)
         delete wide;
         break;
     case aligned_heap_exhausted: wide = new Wide[too_much / sizeof(Wide)]; break;
-    case prompt_then_error:
-        write_text("x = ");
-        run_error(division_by_zero);
+    case prompt_then_error: write_text("x = "); run_error(division_by_zero);
     case hold_file: {
         // Holds the file named on the next line open until the input ends;
         // the file "ready" says that it is held.
