@@ -92,6 +92,11 @@ int step_after(int k)
 // Every request of a usual run refused in turn: the run ends with its whole
 // transcript, or with 203, the output written before the stop and the
 // report. A refusal while a report is being written leaves the report whole.
+// stackloop, deeprec, queens and runmerge make no request of their own, and
+// the runtime none for them: their runs end at the first refusal that never
+// comes, and stand here for the day the runtime takes a block on their
+// behalf (for output, a line read or a file), whose refusal must stop them
+// as it stops the others.
 TEST(OutOfMemory, EveryRequestRefusedInTurn)
 {
     for (const UsualRun& run : usual_runs) {
