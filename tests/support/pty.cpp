@@ -1,26 +1,52 @@
 #include "pty.hpp"
 
 #include <poll.h>
-#include <time.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace testing_support {
 
+namespace {
+
+// A child process on a new 80 x 25 pseudo-terminal, `master` its other end.
+pid_t fork_on_pty(int& master)
+{
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    return forkpty(&master, nullptr, nullptr, &ws);
+}
+
+// Closes the terminal and waits for the child's end.
+void finish(pid_t pid, int master, PtyRun& run)
+{
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+}
+
+long long milliseconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
 PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer>& answers, const std::string& position)
 {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = fork_on_pty(master);
     if (pid == 0) {
         setenv("LANG", "C.UTF-8", 1);
         execv(args[0], args.data());
@@ -52,31 +78,14 @@ PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer
             if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
         }
     }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    finish(pid, master, run);
     return run;
 }
 
-namespace {
-
-long long milliseconds_now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-}  // namespace
-
 PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& typed, const std::string& position)
 {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = fork_on_pty(master);
     if (pid == 0) _exit(body());
     PtyRun run;
     if (pid < 0) return run;
@@ -111,10 +120,7 @@ PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& ty
             if (!typed.empty()) next_at = last_sent + typed[0].after_ms;
         }
     }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    finish(pid, master, run);
     return run;
 }
 
