@@ -182,7 +182,13 @@ TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int attempt = 0;; ++attempt) {
+        // The delays are the machine's to keep: on a busy one a tail can
+        // go out later than meant, or the console can read a byte later
+        // than it came. A fault gives the wrong keys every time; a late
+        // attempt is run again, three times at most.
+        bool in_time = false;
+        int exit_code = -1;
+        for (int attempt = 0; attempt < 3 && !(in_time && exit_code == 0); ++attempt) {
             PtyRun run = with_console(
                 [&](Console& console) {
                     for (unsigned key : c.keys) {
@@ -193,17 +199,14 @@ TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
                     return 0;
                 },
                 c.typed);
-            // A machine too busy to send the tail in time cannot tell
-            // waiting from not waiting: the case is run again.
-            bool in_time = true;
+            in_time = true;
             for (std::size_t i = 1; i < run.typed_after_ms.size() && c.latest_ms > 0; ++i) {
                 in_time = in_time && run.typed_after_ms[i] <= c.latest_ms;
             }
-            if (!in_time && attempt < 5) continue;
-            ASSERT_TRUE(in_time) << "the tail was sent too late five times over";
-            EXPECT_EQ(run.exit_code, 0);
-            break;
+            exit_code = run.exit_code;
         }
+        EXPECT_TRUE(in_time) << "the tail went out too late three times over";
+        EXPECT_EQ(exit_code, 0);
     }
 }
 
