@@ -46,11 +46,16 @@ terminal.attachCustomKeyEventHandler((e) => {
 });
 
 // The rows of the terminal from row `from` of its buffer on, without the
-// empty rows at the end.
+// empty rows at the end. A screen's cell holds a character, a blank one a
+// space, so a row of a screen ends with its last character that is not one
+// (a character the line editor erased leaves a blank).
 function rowsFrom(from) {
   const buffer = terminal.buffer.active;
   const rows = [];
-  for (let i = from; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString(true));
+  for (let i = from; i < buffer.length; i++) {
+    const row = buffer.getLine(i).translateToString(true);
+    rows.push(program.screen ? row.trimEnd() : row);
+  }
   while (rows.length && rows[rows.length - 1] === '') rows.pop();
   return rows;
 }
