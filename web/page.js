@@ -198,6 +198,7 @@ function start() {
   const current = {output: '', ended: false, startedAt: performance.now()};
   const module = {
     onRuntimeInitialized: () => {
+      current.loadedAt = performance.now();
       if (!current.ended) document.getElementById('state').textContent = 'running';
     },
     preRun: [(m) => {
