@@ -132,8 +132,8 @@ describe('plain mode: the same transcript as the native program', () => {
     {name: 'queens', input: '4\n\n6\n\n0\n'},
     {name: 'runmerge', input: ''},
     {name: 'depsort', input: ''},
-    // Its evaluation nests 6,000 calls deep, far more than a small stack holds.
-    {name: 'exprval', input: '1' + '+1'.repeat(6000) + '\n\n'},
+    // A line of 16,001 characters, whose evaluation nests 8,000 calls deep.
+    {name: 'exprval', input: '1' + '+1'.repeat(8000) + '\n\n'},
   ];
   for (const c of cases) {
     test(`${c.name} with ${JSON.stringify(c.input.length > 40 ? c.input.slice(0, 40) + '…' : c.input)}`, async () => {
