@@ -76,9 +76,12 @@ terminal.parser.registerCsiHandler({final: 'X'}, (params) => {
 
 // The page's disk: the files a run finds in its directory and leaves there.
 const disk = new Map();
+// The file the user edits starts as an example (plain ASCII).
 if (program.edits) {
   disk.set(program.edits, new TextEncoder().encode('1 2 2 4 4 6 2 10 4 8 6 3 1 3\r\n3 5 5 8 7 5 7 9 9 4 9 10 0\r\n'));
   document.getElementById('editor').hidden = false;
+  document.getElementById('file-label').textContent = program.edits;
+  document.getElementById('save').textContent = 'Save as ' + program.edits;
 }
 const workDirectory = '/work';
 
@@ -146,8 +149,6 @@ async function viewFile(name) {
   view.hidden = false;
 }
 
-document.getElementById('save').textContent = 'Save as ' + program.edits;
-document.getElementById('file-label').textContent = program.edits;
 document.getElementById('save').onclick = async () => {
   disk.set(program.edits, await bytesOf(document.getElementById('file-text').value.replace(/\r?\n/g, '\r\n')));
   showFiles();
