@@ -52,6 +52,7 @@ enum Stop : LONGINT {
     trap = 16,
     hold_file = 17,
     inlined_division = 18,
+    ieee_results = 19,
 };
 
 void STOP(LONGINT how)
@@ -111,6 +112,22 @@ void STOP(LONGINT how)
         rewrite(ready, 4);
         close(ready);
         while (!read_text_line().empty()) skip_line();
+        break;
+    }
+    case ieee_results: {
+        // IEEE results inside the guards, the library's calls included, a
+        // guard inside another included; after them log(0) traps again.
+        bool ieee;
+        {
+            IeeeResults outer;
+            {
+                IeeeResults inner;
+                ieee = std::exp(1000.0 + real_zero) == HUGE_VAL;
+            }
+            ieee = ieee && std::log(real_zero) == -HUGE_VAL && std::isnan(real_zero / real_zero);
+        }
+        write_text(ieee ? "IEEE " : "no IEEE ");
+        write_real(std::log(real_zero));
         break;
     }
     }

@@ -67,6 +67,16 @@ TEST(Stops, ReportAndExitCode)
     }
 }
 
+// Inside the guard floating-point operations give IEEE results; after it
+// log(0) stops with 200.
+TEST(Stops, IeeeResultsOnlyInsideTheGuard)
+{
+    testing_support::TempDir dir;
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "19\n", .directory = dir.path()});
+    EXPECT_EQ(r.exit_code, 200);
+    EXPECT_TRUE(is_report(report_around(r.output, "stop: IEEE "), 200)) << r.output;
+}
+
 // The back-trace names the routines from the one that failed outward to
 // main, each with its line and its file relative to the project.
 TEST(Stops, BackTraceNamesRoutinesAndLines)
@@ -91,7 +101,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 98 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 99 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
