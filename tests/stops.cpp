@@ -115,19 +115,21 @@ void STOP(LONGINT how)
         break;
     }
     case ieee_results: {
-        // IEEE results inside the guards, the library's calls included, a
-        // guard inside another included; after them log(0) traps again.
+        // IEEE results inside the guards, from the operations themselves
+        // and from the library's calls, a guard inside another included;
+        // after them a division by zero stops the program again.
         bool ieee;
         {
             IeeeResults outer;
             {
                 IeeeResults inner;
-                ieee = std::exp(1000.0 + real_zero) == HUGE_VAL;
+                ieee = std::exp(1000.0 + real_zero) == HUGE_VAL && huge * 10.0 == HUGE_VAL;
             }
-            ieee = ieee && std::log(real_zero) == -HUGE_VAL && std::isnan(real_zero / real_zero);
+            ieee = ieee && std::log(real_zero) == -HUGE_VAL && 1.0 / real_zero == HUGE_VAL &&
+                   std::isnan(real_zero / real_zero);
         }
         write_text(ieee ? "IEEE " : "no IEEE ");
-        write_real(std::log(real_zero));
+        write_real(1.0 / real_zero);
         break;
     }
     }

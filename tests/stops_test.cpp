@@ -68,7 +68,7 @@ TEST(Stops, ReportAndExitCode)
 }
 
 // Inside the guard floating-point operations give IEEE results; after it
-// log(0) stops with 200.
+// a division by zero stops with 200.
 TEST(Stops, IeeeResultsOnlyInsideTheGuard)
 {
     testing_support::TempDir dir;

@@ -1,7 +1,8 @@
 // Floating-point arithmetic traps for the whole process: an invalid
 // operation stops the program with 207, a division by zero with 200, an
-// overflow with 205, and so do the library's calls that meet them inside
-// (strtod("1e999") and std::stod("1e400") with 205, log(0.0) with 200).
+// overflow with 205, and on Linux so do the library's calls that meet them
+// inside (strtod("1e999") and std::stod("1e400") with 205, log(0.0) with
+// 200).
 // While an IeeeResults lives, the calling thread's operations do not trap
 // but give the IEEE results, infinities and NaNs:
 //
