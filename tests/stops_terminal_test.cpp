@@ -58,9 +58,15 @@ TEST(StopsOnATerminal, UncaughtExceptionReport)
     EXPECT_EQ(t.exit_code(), 217) << t.last_screen();
     const std::vector<std::string> rows = t.screen();
     EXPECT_EQ(rows[2], "the stop was asked for");
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build's trace begins inside the dynamically linked C++
+    // library (see the same stop on a pipe); the routine that threw follows.
+    EXPECT_NE(t.last_screen().find("  THROW(int),  line "), std::string::npos) << t.last_screen();
+#else
     EXPECT_NE(rows[3].find("  THROW(int),  line "), std::string::npos) << t.last_screen();
     // The trace starts at the error address.
     EXPECT_EQ(rows[3].substr(2, 17), rows[1].substr(rows[1].find('$'), 17)) << t.last_screen();
+#endif
 }
 
 }  // namespace
