@@ -198,7 +198,11 @@ TEST_P(ATerminationSignal, EndsTheProgram)
     kill(queens_pid(), s);
     EXPECT_EQ(exit_code(), 128 + s);
     expect_terminal_restored();
+#ifndef CONRT_UNDER_WINE
+    // (wine ends a Windows program at these signals without the program's
+    // knowing.)
     EXPECT_EQ(row(0), prompt_alone);
+#endif
 }
 #ifdef CONRT_UNDER_WINE
 // wine keeps most signals for its own use; these two end a Windows program.
