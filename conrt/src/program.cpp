@@ -171,11 +171,11 @@ std::uintptr_t address_of(auto* routine) { return reinterpret_cast<std::uintptr_
     };
     std::uintptr_t at = platform::caller_of_outermost(throwing, std::size(throwing));
     if (at == 0) at = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
-    // The exception stays alive, and its text with it, while e holds it.
-    const std::exception_ptr e = std::current_exception();
-    if (e) {
+    // The exception is caught again here, and still held by the throw that
+    // found no handler when this catch ends, so its text stays.
+    if (abi::__cxa_current_exception_type() != nullptr) {
         try {
-            std::rethrow_exception(e);
+            throw;
         } catch (const std::exception& x) {
             // An empty line would end the report.
             if (*x.what() != '\0') error_text = x.what();
