@@ -325,9 +325,8 @@ private:
 
 TerminalConsole terminal;
 
-// Set while the console is open and the terminal in raw mode.
-volatile sig_atomic_t console_open = 0;
-volatile sig_atomic_t holds_terminal = 0;
+volatile sig_atomic_t console_open = 0;    // screen mode has the console
+volatile sig_atomic_t holds_terminal = 0;  // the terminal is in raw mode
 
 // A stop signal (a stop request, or a read or a change of mode from the
 // background) stops the program as it stops any other, but with the
