@@ -53,6 +53,7 @@ TEST(Stops, ReportAndExitCode)
         {"10", 204},  // freeing a block the heap did not supply
         {"12", 2},    // reset of a missing file
         {"16", 217},  // any other processor fault: an illegal instruction
+        {"20", 203},  // an over-aligned block the heap cannot supply
         {"x", 106},   // a word where a number is read
     };
     for (const StopCase& c : cases) {
@@ -61,14 +62,41 @@ TEST(Stops, ReportAndExitCode)
         // checks every integer division (2) and every load through a
         // pointer (7) and stops at a zero divisor or a nil pointer before
         // the processor's fault could reach the runtime, and its new and
-        // delete take the place of the runtime's heap (10).
+        // delete take the place of the runtime's heap (10, 20).
         const std::string_view how = c.how;
-        if (how == "2" || how == "7" || how == "10") continue;
+        if (how == "2" || how == "7" || how == "10" || how == "20") continue;
 #endif
         testing_support::TempDir dir;
         auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
         EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output;
+    }
+}
+
+// A parent may start a program with the fault signals blocked; each fault
+// is still the runtime's stop with its report, not the end of the process.
+TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "a Windows program has no signal mask; blocked signals would reach wine itself, which turns "
+                    "faults into the program's exceptions";
+#endif
+    const StopCase cases[] = {
+        {"2", 200},   // SIGFPE: integer division by zero
+        {"7", 216},   // SIGSEGV: nil pointer
+        {"8", 202},   // SIGSEGV on the stack's guard page
+        {"16", 217},  // SIGILL
+    };
+    for (const StopCase& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer stops at these itself (see ReportAndExitCode).
+        const std::string_view how = c.how;
+        if (how == "2" || how == "7") continue;
+#endif
+        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n",
+                                                    .blocked_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.how << ": signal " << r.signal;
+        EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output.substr(0, 2000);
     }
 }
 
@@ -94,9 +122,9 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  REMAINDER\\(int\\),  line 34 of tests/stops\\.cpp\r\n"
-                     "  \\1  HALVE\\(int\\),  line 38 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 117 of tests/stops\\.cpp\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 35 of tests/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 39 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 128 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -120,6 +148,18 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
     EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
+}
+
+// The nothrow forms of new, the aligned ones too, give nullptr where the
+// others stop with 203; an over-aligned block lies at its alignment.
+TEST(Stops, NothrowNewGivesNullAndTheProgramGoesOn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's own new takes the place of the runtime's heap and stops at a request this large";
+#endif
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "19\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "stop: null null aligned\r\ndone\r\n");
 }
 
 TEST(Stops, HaltWritesNoReport)
@@ -157,7 +197,7 @@ TEST(Stops, AbortPassesTheOutputOn)
     const struct {
         const char* how;
         const char* output;
-    } cases[] = {{"19\n", "stop: aborted"}, {"20\n", "stop: asserted"}};
+    } cases[] = {{"21\n", "stop: aborted"}, {"22\n", "stop: asserted"}};
     for (const auto& c : cases) {
         auto r = run_program(STOPS_PATH, RunOptions{.input = c.how});
 #ifdef CONRT_UNDER_WINE
@@ -179,7 +219,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
     // addresses the program has of the library's throw routines are not
     // those the library runs them at: the trace begins inside the library,
     // and the routine that threw follows.
-    auto r = run_program(STOPS_PATH, RunOptions{.input = "21\n"});
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "23\n"});
     EXPECT_EQ(r.exit_code, 217);
     const std::string report = report_around(r.output, "stop: thrown");
     EXPECT_TRUE(std::regex_search(report, std::regex("^Runtime error 217 at " + report_address +
@@ -193,7 +233,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
                               "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n";
     const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
     {
-        auto r = run_program(STOPS_PATH, RunOptions{.input = "21\n"});
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "23\n"});
         EXPECT_EQ(r.exit_code, 217);
         EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"),
                                      std::regex(head + "the stop was asked for\r\n" + trace)))
@@ -201,7 +241,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
     }
     {
         // A thrown number has no text of its own.
-        auto r = run_program(STOPS_PATH, RunOptions{.input = "22\n"});
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
         EXPECT_EQ(r.exit_code, 217);
         EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"), std::regex(head + trace))) << r.output;
     }
@@ -220,7 +260,7 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
     for (int s : signals) {
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
-        ASSERT_TRUE(p.send("23\n"));
+        ASSERT_TRUE(p.send("25\n"));
         const std::string ready = dir.path() + "/ready";
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
