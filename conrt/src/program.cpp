@@ -176,7 +176,7 @@ std::uintptr_t address_of(auto* routine) { return reinterpret_cast<std::uintptr_
     if (at == 0) at = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
     // The exception is caught again here, and still held by the throw that
     // found no handler when this catch ends, so its text stays.
-    if (abi::__cxa_current_exception_type() != nullptr) {
+    if (std::current_exception()) {
         try {
             throw;
         } catch (const std::exception& x) {
