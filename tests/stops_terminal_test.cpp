@@ -28,9 +28,9 @@ TEST(StopsOnATerminal, GiveTheTerminalBackAfterTheOutput)
     const int aborted = 128 + SIGABRT;
 #endif
     const ScreenStop stops[] = {
-        {"21", aborted, "aborted"},
-        {"22", aborted, "asserted"},  // the assert's message follows, on standard error
-        {"23", 217, "thrownRuntime error 217 at $"},
+        {"22", aborted, "aborted"},
+        {"23", aborted, "asserted"},  // the assert's message follows, on standard error
+        {"24", 217, "thrownRuntime error 217 at $"},
     };
     for (const ScreenStop& s : stops) {
         testing_support::TempDir dir;
@@ -53,7 +53,7 @@ TEST(StopsOnATerminal, UncaughtExceptionReport)
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(STOPS_PATH) + " screen", dir.path());
     ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
-    t.type("23");
+    t.type("24");
     t.press({"Enter"});
     EXPECT_EQ(t.exit_code(), 217) << t.last_screen();
     const std::vector<std::string> rows = t.screen();

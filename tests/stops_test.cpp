@@ -73,6 +73,16 @@ TEST(Stops, ReportAndExitCode)
     }
 }
 
+// Inside the guard floating-point operations give IEEE results; after it
+// a division by zero stops with 200.
+TEST(Stops, IeeeResultsOnlyInsideTheGuard)
+{
+    testing_support::TempDir dir;
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "21\n", .directory = dir.path()});
+    EXPECT_EQ(r.exit_code, 200);
+    EXPECT_TRUE(is_report(report_around(r.output, "stop: IEEE "), 200)) << r.output;
+}
+
 // A parent may start a program with the fault signals blocked; each fault
 // is still the runtime's stop with its report, not the end of the process.
 TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
@@ -124,7 +134,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 35 of tests/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 39 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 128 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 129 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -197,7 +207,7 @@ TEST(Stops, AbortPassesTheOutputOn)
     const struct {
         const char* how;
         const char* output;
-    } cases[] = {{"21\n", "stop: aborted"}, {"22\n", "stop: asserted"}};
+    } cases[] = {{"22\n", "stop: aborted"}, {"23\n", "stop: asserted"}};
     for (const auto& c : cases) {
         auto r = run_program(STOPS_PATH, RunOptions{.input = c.how});
 #ifdef CONRT_UNDER_WINE
@@ -219,7 +229,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
     // addresses the program has of the library's throw routines are not
     // those the library runs them at: the trace begins inside the library,
     // and the routine that threw follows.
-    auto r = run_program(STOPS_PATH, RunOptions{.input = "23\n"});
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
     EXPECT_EQ(r.exit_code, 217);
     const std::string report = report_around(r.output, "stop: thrown");
     EXPECT_TRUE(std::regex_search(report, std::regex("^Runtime error 217 at " + report_address +
@@ -233,7 +243,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
                               "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n";
     const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
     {
-        auto r = run_program(STOPS_PATH, RunOptions{.input = "23\n"});
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
         EXPECT_EQ(r.exit_code, 217);
         EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"),
                                      std::regex(head + "the stop was asked for\r\n" + trace)))
@@ -241,7 +251,7 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
     }
     {
         // A thrown number has no text of its own.
-        auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "25\n"});
         EXPECT_EQ(r.exit_code, 217);
         EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"), std::regex(head + trace))) << r.output;
     }
@@ -260,7 +270,7 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
     for (int s : signals) {
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
-        ASSERT_TRUE(p.send("25\n"));
+        ASSERT_TRUE(p.send("26\n"));
         const std::string ready = dir.path() + "/ready";
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);

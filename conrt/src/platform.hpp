@@ -61,6 +61,11 @@ std::uint16_t close_file(Handle h);
 // when the stack a fault's report runs on cannot be had.
 bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
 
+// Turns the calling thread's floating-point traps on or off, with the flags
+// of earlier operations cleared so that none traps late; returns whether
+// they were on.
+bool set_float_traps(bool on);
+
 // Every other signal whose default action ends the process, and abort,
 // calls on_end before the process ends by it, as it would have ended
 // without the runtime. A signal the program was started with ignored stays

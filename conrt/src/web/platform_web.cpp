@@ -53,6 +53,9 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     return true;
 }
 
+// WebAssembly's operations never trap, so there are no traps to turn on.
+bool set_float_traps(bool) { return false; }
+
 // A program in a web page receives no signals.
 void arm_end_signals(void (*)()) {}
 
