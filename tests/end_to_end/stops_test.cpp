@@ -4,7 +4,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -21,6 +24,7 @@ using testing_support::is_report;
 using testing_support::report_address;
 using testing_support::report_around;
 using testing_support::run_program;
+using testing_support::RunningProgram;
 using testing_support::RunOptions;
 
 std::string report_of(const std::string& output)
@@ -77,6 +81,16 @@ TEST(Stops, ReportAndExitCode)
     EXPECT_TRUE(is_report(report_after_prompt(r.output), 106)) << r.output;
 }
 
+// Inside the guard floating-point operations give IEEE results; after it
+// a division by zero stops with 200.
+TEST(Stops, IeeeResultsOnlyInsideTheGuard)
+{
+    testing_support::TempDir dir;
+    auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::ieee_results), .directory = dir.path()});
+    EXPECT_EQ(r.exit_code, 200);
+    EXPECT_TRUE(is_report(report_around(r.output, "stop: IEEE "), 200)) << r.output;
+}
+
 // A parent may start a program with the fault signals blocked; each fault
 // is still the runtime's stop with its report, not the end of the process.
 TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
@@ -118,9 +132,9 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  REMAINDER\\(int\\),  line 31 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  HALVE\\(int\\),  line 33 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 85 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 37 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 39 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 99 of tests/test_programs/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -135,7 +149,16 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
     int lines = 0;
     for (char ch : report) lines += ch == '\n';
     EXPECT_EQ(lines, 1 + 1 + 257 + 1);
-    EXPECT_NE(report.find("ENDLESS(int),  line"), std::string::npos);
+    // ENDLESS is never compiled into itself, so each line is a frame of its
+    // own, all of them ENDLESS's: the walk went 258 frames deep.
+    report = report_after_prompt(r.output);
+    std::size_t from = report.find("\r\n") + 2;
+    for (int i = 0; i < 1 + 257; ++i) {
+        std::size_t end = report.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(report.substr(from, end - from).find("  ENDLESS(int),  line "), std::string::npos) << i;
+        from = end + 2;
+    }
 }
 
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
@@ -168,6 +191,14 @@ TEST(Stops, NormalEndPassesEverythingOn)
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::echo_lines) + "first line\r\n\xA0\x9F\n\n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "stop: first line\r\n\xA0\x9F\r\ndone\r\n");
+    // Outputs around the buffer's size: what the last full buffer leaves,
+    // down to one byte, goes out at the end.
+    for (std::size_t length : {255u, 256u, 257u, 513u}) {
+        const std::string line(length - 14, 'x');  // "stop: " line CR LF "done" CR LF
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::echo_lines) + line + "\n\n"});
+        EXPECT_EQ(r.exit_code, 0) << length;
+        EXPECT_EQ(r.output, "stop: " + line + "\r\ndone\r\n") << length;
+    }
 }
 
 // On a pipe each stream passes on full buffers only, so a report longer
@@ -182,6 +213,89 @@ TEST(Stops, OutputAndReportEachPassOnFullBuffers)
     // The report comes after every full buffer of output, and the output
     // is whole around it.
     EXPECT_TRUE(is_report(report_around(r.output, output), 200)) << r.output;
+}
+
+// abort and a failed assert end the program by SIGABRT, as without the
+// runtime (on Windows with abort's exit code 3), but after the output.
+TEST(Stops, AbortPassesTheOutputOn)
+{
+    const struct {
+        Stop how;
+        const char* output;
+    } cases[] = {{Stop::abort_after_output, "stop: aborted"}, {Stop::failed_assert, "stop: asserted"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number_of(c.how));
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(c.how)});
+        if (testing_support::under_wine) {
+            EXPECT_EQ(r.exit_code, 3);
+        } else {
+            EXPECT_EQ(r.signal, SIGABRT);
+        }
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
+// An exception that no handler takes stops the program with 217; the
+// back-trace starts in the routine that threw it, and the exception's own
+// text, when it has one, follows the report's first line.
+TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
+{
+    if (testing_support::sanitizer_build) {
+        // The sanitizer build links the C++ library dynamically, where the
+        // addresses the program has of the library's throw routines are not
+        // those the library runs them at: the trace begins inside the
+        // library, and the routine that threw follows.
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
+        EXPECT_EQ(r.exit_code, 217);
+        const std::string report = report_around(r.output, "stop: thrown");
+        EXPECT_TRUE(std::regex_search(report, std::regex("^Runtime error 217 at " + report_address +
+                                                         "\r\nthe stop was asked for\r\n")))
+            << r.output;
+        EXPECT_NE(report.find("  THROW(int),  line "), std::string::npos) << r.output;
+        return;
+    }
+    const std::string trace = "  \\1  THROW\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
+                              "  " + report_address + "  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
+                              "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n";
+    const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
+    {
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
+        EXPECT_EQ(r.exit_code, 217);
+        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"),
+                                     std::regex(head + "the stop was asked for\r\n" + trace)))
+            << r.output;
+    }
+    {
+        // A thrown number has no text of its own.
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_other_throw)});
+        EXPECT_EQ(r.exit_code, 217);
+        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"), std::regex(head + trace))) << r.output;
+    }
+}
+
+// Every signal whose default action ends a process ends the program by that
+// signal, with its output passed on: here the output is still in its
+// buffer, as the program waits for input on a pipe. Those the runtime
+// ignores (SIGPIPE, SIGXFSZ) stand for refused writes and are left out.
+TEST(Stops, AnEndingSignalPassesTheOutputOn)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    const int signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT,  SIGUSR1,  SIGUSR2,
+                           SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO, SIGVTALRM, SIGPROF,
+                           SIGPWR,    SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    for (int s : signals) {
+        testing_support::TempDir dir;
+        RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
+        ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));
+        const std::string ready = dir.path() + "/ready";
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+        ASSERT_EQ(access(ready.c_str(), F_OK), 0) << "the program did not begin to wait, signal " << s;
+        kill(p.pid(), s);
+        auto r = p.finish();
+        EXPECT_EQ(r.signal, s) << strsignal(s);
+        EXPECT_EQ(r.output, "stop: waiting") << strsignal(s);
+    }
 }
 
 }  // namespace

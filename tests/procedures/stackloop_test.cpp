@@ -48,6 +48,14 @@ TEST_F(Programs, StackErrorsStopWithTheirMessage)
     stackloop::ZAS z{};
     z.VYTVOR();
     EXPECT_HALTS_WITH(z.VYJMI(), 1, "^Chyba: pr\xA0zdn\xEC z\xA0sobn\xA1k" DEATH_TEST_LINE_END "$");
+    // The stack holds 100: the 100th push is the last that fits. (A stop
+    // would end the test's own process, so the pushes run in a child.)
+    auto push = [&](LONGINT count) {
+        for (LONGINT v = 1; v <= count; ++v) z.VLOZ(v);
+        std::exit(z.VYJMI() == 100 ? 0 : 2);
+    };
+    EXPECT_EXIT(push(100), ::testing::ExitedWithCode(0), "");
+    EXPECT_HALTS_WITH(push(101), 1, stack_full);
 }
 
 TEST_F(Programs, ZapisReplacesBelowTheTop)

@@ -97,6 +97,14 @@ inline bool may_write_read_only_files()
 #define SKIP_WITHOUT_SIGNAL_MASKS() static_cast<void>(0)
 #endif
 
+// A signal sent to the program itself.
+#ifdef CONRT_UNDER_WINE
+#define SKIP_WITHOUT_POSIX_SIGNALS() \
+    GTEST_SKIP() << "a Windows program has no POSIX signals: one sent to it reaches wine itself"
+#else
+#define SKIP_WITHOUT_POSIX_SIGNALS() static_cast<void>(0)
+#endif
+
 // A file the test holds open and locked, which keeps the programs from
 // opening it.
 #ifdef CONRT_UNDER_WINE

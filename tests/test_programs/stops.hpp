@@ -26,6 +26,12 @@ enum class Stop {
     inlined_division = 18,
     nothrow_new = 19,
     aligned_heap_exhausted = 20,
+    ieee_results = 21,
+    abort_after_output = 22,
+    failed_assert = 23,
+    uncaught_exception = 24,
+    uncaught_other_throw = 25,
+    wait_after_output = 26,
 };
 
 // The number the program reads for `how`, as typed.
