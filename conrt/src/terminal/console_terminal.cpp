@@ -1,8 +1,9 @@
 // The console on a POSIX terminal. The window is the whole terminal at its
-// size at start; the terminal's own rendition is the text attribute, so no
-// colours are ever sent and cells keep the look the terminal started with.
-// The screen is not switched to an alternate buffer: what the program wrote
-// stays visible after it ends.
+// size at start; the terminal's own rendition stands for the console's own
+// attribute (light gray on black), and any other attribute is sent as its
+// colours when a cell is written or blanked in it. The screen is not
+// switched to an alternate buffer: what the program wrote stays visible
+// after it ends.
 //
 // Every sequence sent to the terminal:
 //   CSI 6 n        asks for the cursor position, once at start; the answer
@@ -14,10 +15,18 @@
 //                  screen up by one row, the new bottom row blank
 //   BS             moves it one column left
 //   CSI n X        blanks n cells from the cursor on, which stays in place
+//   CSI 0 m        the terminal's own colours, for the attribute 0x07
+//   CSI f ; b m    the colours of any other attribute, text and background
+//                  (f is 30 ... 37 or 90 ... 97, b 40 ... 47 or 100 ... 107,
+//                  the bright ones for the upper eight colours); only the
+//                  one that changes when the other stays
+//   CSI ? 25 l     hides the cursor
+//   CSI ? 25 h     shows it
 //   the characters of code page 852 in UTF-8; bytes 0 ... 31 and 127 as the
 //   symbols a console shows for them, since a cell holds no control code
 // and at the end of a run stopped by a signal, CR LF, so that the shell's
-// prompt starts on a row of its own.
+// prompt starts on a row of its own. At every way out the terminal gets its
+// own colours back and its cursor shown, when the program changed them.
 //
 // The output of one write operation is collected and goes out in one write
 // when screen output puts the cursor at its final position, so every
@@ -49,7 +58,35 @@ namespace {
 
 termios original_mode;
 
-void restore_mode() { tcsetattr(STDIN_FILENO, TCSANOW, &original_mode); }
+// What the program changed of the terminal's look, for restore_mode, which
+// a signal handler runs too.
+volatile sig_atomic_t colours_changed = 0;
+volatile sig_atomic_t cursor_hidden = 0;
+
+// Gives the terminal back as the program found it: its mode, its colours
+// and its cursor shown, all in one write.
+void restore_mode()
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
+    static constexpr char own_colours[] = "\x1b[0m";
+    static constexpr char cursor_shown[] = "\x1b[?25h";
+    char look[sizeof own_colours + sizeof cursor_shown];
+    std::size_t n = 0;
+    if (colours_changed) {
+        std::memcpy(look, own_colours, sizeof own_colours - 1);
+        n += sizeof own_colours - 1;
+        colours_changed = 0;
+    }
+    if (cursor_hidden) {
+        std::memcpy(look + n, cursor_shown, sizeof cursor_shown - 1);
+        n += sizeof cursor_shown - 1;
+        cursor_hidden = 0;
+    }
+    if (n > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, look, n);
+        (void)ignored;
+    }
+}
 
 // Ctrl-C, a termination request and the terminal hanging up end the
 // program as they end any other: the terminal is given back and the signal
@@ -101,7 +138,7 @@ public:
     }
 
     Rect window() const override { return window_; }
-    std::uint16_t attribute() const override { return 0x07; }
+    std::uint16_t attribute() const override { return own_attribute; }
     Position cursor() const override { return cursor_; }
 
     void set_cursor(Position p) override
@@ -110,9 +147,10 @@ public:
         flush();
     }
 
-    void write_cell(Position p, unsigned char character, std::uint16_t) override
+    void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
         move_to(p);
+        use_attribute(attribute);
         append_utf8(out_, cell_character(character));
         if (at_.column == window_.right) {
             wrap_pending_ = true;
@@ -121,18 +159,27 @@ public:
         }
     }
 
-    void blank(Position from, int count, std::uint16_t) override
+    void blank(Position from, int count, std::uint16_t attribute) override
     {
         move_to(from);
+        use_attribute(attribute);
         out_ += "\x1b[" + std::to_string(count) + "X";
     }
 
     // The only rectangle screen mode scrolls is the window, here the whole
     // screen, which LF on its bottom row scrolls.
-    void scroll_up(Rect, std::uint16_t) override
+    void scroll_up(Rect, std::uint16_t attribute) override
     {
         move_to({wrap_pending_ ? 1 : at_.column, window_.bottom});
+        use_attribute(attribute);
         out_ += '\n';
+    }
+
+    void show_cursor(bool shown) override
+    {
+        out_ += shown ? "\x1b[?25h" : "\x1b[?25l";
+        cursor_hidden = !shown;
+        flush();
     }
 
     void flush() override
@@ -154,7 +201,9 @@ public:
             has_held_back_ = false;
             return held_back_;
         }
-        KeyEvent e = next_key_down();
+        key_down_arrived(-1);
+        KeyEvent e = next_;
+        has_next_ = false;
         bool alt = (e.modifiers & left_alt) != 0;
         if (alt_down_ && !alt) {
             alt_down_ = false;
@@ -169,7 +218,44 @@ public:
         return e;
     }
 
+    bool key_event_waiting(int timeout_ms) override
+    {
+        flush();
+        return has_held_back_ || key_down_arrived(timeout_ms);
+    }
+
 private:
+    // Appends the sequence that gives the cells written next the colours of
+    // attribute a, unless the terminal has them already.
+    void use_attribute(std::uint16_t a)
+    {
+        a &= 0xFF;
+        if (a == sent_attribute_) return;
+        if (a == own_attribute) {
+            out_ += "\x1b[0m";
+        } else {
+            bool from_own = sent_attribute_ == own_attribute;
+            bool text = from_own || (a & 15) != (sent_attribute_ & 15);
+            bool background = from_own || (a >> 4) != (sent_attribute_ >> 4);
+            out_ += "\x1b[";
+            if (text) out_ += std::to_string(sgr_colour(a & 15, 30));
+            if (text && background) out_ += ';';
+            if (background) out_ += std::to_string(sgr_colour(a >> 4, 40));
+            out_ += 'm';
+        }
+        sent_attribute_ = a;
+        colours_changed = a != own_attribute;
+    }
+
+    // The SGR number of a console colour: base + 0 ... 7 for the lower
+    // eight, base + 60 ... 67 for the bright ones. The console numbers the
+    // colours with blue in bit 0, the terminal with red in it.
+    static int sgr_colour(int colour, int base)
+    {
+        static constexpr int terminal_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        return base + (colour >= 8 ? 60 : 0) + terminal_order[colour & 7];
+    }
+
     // Appends the cheapest bytes that take the terminal's cursor to p.
     void move_to(Position p)
     {
@@ -252,10 +338,20 @@ private:
         return got > 0;
     }
 
-    KeyEvent next_key_down()
+    // Decodes the next key press into next_, waiting at most timeout_ms for
+    // it (-1: no limit); false when none came in that time.
+    bool key_down_arrived(int timeout_ms)
     {
-        for (;;) {
-            if (pending_ == 0 && !(wait_input(-1) && read_input())) hang_up();
+        long long deadline = milliseconds_now() + timeout_ms;
+        while (!has_next_) {
+            if (pending_ == 0) {
+                int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(deadline - milliseconds_now(), 0LL));
+                if (!wait_input(left)) {
+                    if (timeout_ms < 0) hang_up();
+                    return false;
+                }
+                if (!read_input()) hang_up();
+            }
             DecodedKey d = decode_key(input_, pending_, pending_ < sizeof input_);
             if (d.length == 0) {
                 // An unfinished sequence: its rest follows at once, or it
@@ -268,8 +364,12 @@ private:
             }
             std::memmove(input_, input_ + d.length, pending_ - d.length);
             pending_ -= d.length;
-            if (d.is_key) return d.event;
+            if (d.is_key) {
+                next_ = d.event;
+                has_next_ = true;
+            }
         }
+        return true;
     }
 
     // Reading fails only when the terminal is gone: the program ends as
@@ -288,6 +388,8 @@ private:
     // moves it explicitly first.
     Position at_;
     bool wrap_pending_ = false;
+    static constexpr std::uint16_t own_attribute = 0x07;
+    std::uint16_t sent_attribute_ = own_attribute;
     std::string out_;
 
     unsigned char input_[256];
@@ -295,6 +397,8 @@ private:
     bool alt_down_ = false;
     KeyEvent held_back_;
     bool has_held_back_ = false;
+    KeyEvent next_;
+    bool has_next_ = false;
 };
 
 TerminalConsole terminal;
