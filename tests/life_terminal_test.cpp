@@ -1,0 +1,152 @@
+// life on a real terminal: run in tmux, each test with a server of its own,
+// typed at with send-keys and read back with capture-pane, its colours with
+// capture-pane -e and the cursor's visibility from tmux's cursor_flag.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "run_program.hpp"
+#include "tmux_session.hpp"
+
+namespace {
+
+using testing_support::TmuxSession;
+
+const std::string cell = "█";
+
+// The shell writes "konec" after life, in whatever colours life left.
+class LifeTerminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.emplace(TmuxSession::shell_word(LIFE_PATH) + "; rc=$?; printf konec; (exit $rc)", dir.path());
+        wait_for([&] { return row(24).starts_with("generace 0 "); }, "the status row");
+    }
+
+    void TearDown() override { t.reset(); }
+
+    void keys(const std::vector<std::string>& names) { t->press(names); }
+    std::string row(int r) { return t->row(r); }
+    std::string cursor() { return t->cursor(); }
+    std::string value(const std::string& format)
+    {
+        std::string v = t->tmux({"display", "-p", "-t", "0", format});
+        return v.erase(v.find_last_not_of('\n') + 1);
+    }
+    bool cursor_shown() { return value("#{cursor_flag}") == "1"; }
+    // A row with its colours as tmux gives them: SGR sequences before the
+    // cells they colour.
+    std::string coloured_row(int r)
+    {
+        std::string all = t->tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(r), "-E",
+                                   std::to_string(r)});
+        return all.erase(all.find_last_not_of('\n') + 1);
+    }
+    int cells_alive()
+    {
+        int n = 0;
+        for (const std::string& r : t->screen()) {
+            for (std::size_t at = r.find(cell); at != std::string::npos; at = r.find(cell, at + 1)) ++n;
+        }
+        return n;
+    }
+
+    void wait_for(const std::function<bool()>& done, const std::string& what)
+    {
+        if (!t->wait_until([&](const std::string&) { return done(); })) {
+            FAIL() << "no " << what << " within " << TmuxSession::patience.count() << " s; the screen:\n"
+                   << t->last_screen();
+        }
+    }
+
+    // After the end: the terminal's mode, colours and cursor as before. The
+    // shell's text starts a row, in the terminal's own colours.
+    void expect_terminal_given_back()
+    {
+        EXPECT_TRUE(t->terminal_restored());
+        int r = -1;
+        wait_for(
+            [&] {
+                std::vector<std::string> rows = t->screen();
+                auto at = std::find_if(rows.begin(), rows.end(), [](const std::string& s) { return s.starts_with("konec"); });
+                r = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
+                return r >= 0;
+            },
+            "the shell's text");
+        if (r >= 0) {
+            EXPECT_TRUE(coloured_row(r).starts_with("konec")) << coloured_row(r);
+        }
+        EXPECT_TRUE(cursor_shown());
+    }
+
+    testing_support::TempDir dir;
+    std::optional<TmuxSession> t;
+};
+
+TEST_F(LifeTerminal, TheKeys)
+{
+    // The glider of the start, the cursor on the top left cell.
+    EXPECT_EQ(row(1), "  " + cell);
+    EXPECT_EQ(row(2), "   " + cell);
+    EXPECT_EQ(row(3), " " + cell + cell + cell);
+    EXPECT_EQ(row(24).substr(17), "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec");
+    EXPECT_EQ(cursor(), "0,0\n");
+    EXPECT_TRUE(cursor_shown());
+
+    keys({"n"});
+    wait_for([&] { return row(24).starts_with("generace 1 "); }, "generation 1");
+    EXPECT_EQ(row(1), "");
+    EXPECT_EQ(row(2), " " + cell + " " + cell);
+    EXPECT_EQ(row(3), "  " + cell + cell);
+    EXPECT_EQ(row(4), "  " + cell);
+    // Born in this generation light green, older green.
+    EXPECT_NE(coloured_row(2).find("\x1b[92m"), std::string::npos) << coloured_row(2);
+    EXPECT_NE(coloured_row(2).find("\x1b[32m"), std::string::npos) << coloured_row(2);
+
+    keys({"Right", "Right", "Down", "Space"});
+    wait_for([&] { return row(1) == "  " + cell; }, "the cell under the cursor alive");
+    EXPECT_EQ(cursor(), "2,1\n");
+    keys({"v"});
+    wait_for([&] { return cells_alive() == 0; }, "the board cleared");
+    EXPECT_TRUE(row(24).starts_with("generace 0 "));
+    keys({"g"});
+    wait_for([&] { return row(3) == "  " + cell + cell + cell; }, "a glider at the cursor");
+    EXPECT_EQ(row(1), "   " + cell);
+
+    // Running, the cursor hidden; a key while it runs is taken at once.
+    keys({"r"});
+    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    keys({"Up"});
+    keys({"r"});
+    wait_for([&] { return cursor_shown(); }, "the pause");
+    EXPECT_EQ(cursor(), "2,0\n");
+    std::string paused = row(24);
+    keys({"z"});
+    wait_for([&] { return cells_alive() > 200; }, "a random board");
+    EXPECT_TRUE(row(24).starts_with("generace 0 "));
+    EXPECT_NE(paused, row(24));
+
+    keys({"q"});
+    EXPECT_EQ(t->exit_code(), 0);
+    // The status row goes up by one for the shell's row.
+    EXPECT_TRUE(row(23).starts_with("generace 0 "));
+    EXPECT_EQ(row(24), "konec");
+    expect_terminal_given_back();
+}
+
+TEST_F(LifeTerminal, ASignalWhileItRunsGivesTheTerminalBack)
+{
+    keys({"z", "r"});
+    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    kill(t->program_pid(), SIGTERM);
+    EXPECT_EQ(t->exit_code(), 128 + SIGTERM);
+    expect_terminal_given_back();
+}
+
+}  // namespace
