@@ -1,6 +1,7 @@
 // life on a real terminal: run in tmux, each test with a server of its own,
 // typed at with send-keys and read back with capture-pane, its colours with
-// capture-pane -e and the cursor's visibility from tmux's cursor_flag.
+// capture-pane -e and the cursor's visibility from tmux's cursor_flag; and
+// the bytes it sends, read from a pseudo-terminal.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pty.hpp"
 #include "run_program.hpp"
 #include "tmux_session.hpp"
 
@@ -147,6 +149,27 @@ TEST_F(LifeTerminal, ASignalWhileItRunsGivesTheTerminalBack)
     kill(t->program_pid(), SIGTERM);
     EXPECT_EQ(t->exit_code(), 128 + SIGTERM);
     expect_terminal_given_back();
+}
+
+// The cells of a generation that changed, each colour sent only where it
+// changes and only the part that changes, no move to the cell right of the
+// one just written; the cursor hidden and shown; the terminal's own colours
+// before the row the end leaves for the shell.
+TEST(LifeOnAPty, TheBytesOfAGeneration)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
+#endif
+    const std::string generation_1 = "\x1b[25;10H\x1b[93m1     ";
+    testing_support::PtyRun run = testing_support::run_on_pty({LIFE_PATH}, {{"q=konec", "n"}, {generation_1, "rrq"}});
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string block = "\xE2\x96\x88";
+    const std::string frame = "\x1b[2;3H\x1b[0m \x1b[3;2H\x1b[92;40m" + block + "\x1b[3;4H\x1b[32m" + block +
+                              "\x1b[4;2H\x1b[0m \x1b[32;40m" + block + block + "\x1b[5;3H\x1b[92m" + block +
+                              generation_1 + "\x1b[1;1H";
+    std::size_t at = run.output.find("\x1b[2;3H\x1b[0m ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.substr(at), frame + "\x1b[?25l\x1b[?25h\x1b[25;1H\x1b[0m\n");
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ public:
 
     void show_cursor(bool shown) override
     {
+        if (shown == !cursor_hidden) return;
         out_ += shown ? "\x1b[?25h" : "\x1b[?25l";
         cursor_hidden = !shown;
         flush();
