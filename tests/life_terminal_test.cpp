@@ -111,12 +111,12 @@ TEST_F(LifeTerminal, TheKeys)
     EXPECT_NE(coloured_row(2).find("\x1b[92m"), std::string::npos) << coloured_row(2);
     EXPECT_NE(coloured_row(2).find("\x1b[32m"), std::string::npos) << coloured_row(2);
 
+    // Each wait is for the last thing a key draws: the generation, then the
+    // cursor, which a slow console shows some time after the first cells.
     keys({"Right", "Right", "Down", "Space"});
-    wait_for([&] { return row(1) == "  " + cell; }, "the cell under the cursor alive");
-    EXPECT_EQ(cursor(), "2,1\n");
+    wait_for([&] { return row(1) == "  " + cell && cursor() == "2,1\n"; }, "the cell under the cursor alive");
     keys({"v"});
-    wait_for([&] { return cells_alive() == 0; }, "the board cleared");
-    EXPECT_TRUE(row(24).starts_with("generace 0 "));
+    wait_for([&] { return cells_alive() == 0 && row(24).starts_with("generace 0 "); }, "the board cleared");
     keys({"g"});
     wait_for([&] { return row(3) == "  " + cell + cell + cell; }, "a glider at the cursor");
     EXPECT_EQ(row(1), "   " + cell);
@@ -126,13 +126,9 @@ TEST_F(LifeTerminal, TheKeys)
     wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
     keys({"Up"});
     keys({"r"});
-    wait_for([&] { return cursor_shown(); }, "the pause");
-    EXPECT_EQ(cursor(), "2,0\n");
-    std::string paused = row(24);
+    wait_for([&] { return cursor_shown() && cursor() == "2,0\n"; }, "the pause, the cursor moved up");
     keys({"z"});
-    wait_for([&] { return cells_alive() > 200; }, "a random board");
-    EXPECT_TRUE(row(24).starts_with("generace 0 "));
-    EXPECT_NE(paused, row(24));
+    wait_for([&] { return cells_alive() > 200 && row(24).starts_with("generace 0 "); }, "a random board");
 
     keys({"q"});
     EXPECT_EQ(t->exit_code(), 0);
@@ -142,8 +138,26 @@ TEST_F(LifeTerminal, TheKeys)
     expect_terminal_given_back();
 }
 
-TEST_F(LifeTerminal, ASignalWhileItRunsGivesTheTerminalBack)
+TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
 {
+    keys({"z", "r"});
+    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    keys({"C-c"});
+#ifdef CONRT_UNDER_WINE
+    EXPECT_EQ(t->exit_code(), 0x3A);  // STATUS_CONTROL_C_EXIT's low byte
+#else
+    EXPECT_EQ(t->exit_code(), 128 + SIGINT);
+#endif
+    expect_terminal_given_back();
+}
+
+// A signal other than Ctrl-C's ends a Windows program under wine without
+// any of its code running, so this one is the terminal console's alone.
+TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "under wine no code of the program runs at a termination signal";
+#endif
     keys({"z", "r"});
     wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
     kill(t->program_pid(), SIGTERM);
