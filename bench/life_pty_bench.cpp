@@ -101,7 +101,7 @@ std::vector<std::string> floor_frames()
                 at_column = s + 1;
             }
         }
-        f += "\x1b[0m\x1b[" + std::to_string(VYSKA + 1) + ";10H" + std::to_string(GENERACE);
+        f += "\x1b[0m\x1b[" + std::to_string(VYSKA + 1) + ";71H" + std::to_string(GENERACE);
         frames.push_back(f);
     }
     return frames;

@@ -17,7 +17,7 @@ BUNKA NOVE[MAXRADKU + 1][MAXSLOUPCU + 1];
 BUNKA ZOBRAZENO[MAXRADKU + 1][MAXSLOUPCU + 1];
 LONGINT ZOBRAZENA_GENERACE;
 
-const LONGINT SIRKA_POCITADLA = 6;  // digits of the generation shown in place
+const LONGINT SIRKA_POCITADLA = 6;  // the columns kept for the generation's number
 
 // The row and column of the board that R and S, at most one board's size
 // outside it, stand for on the torus.
@@ -32,29 +32,30 @@ void NOVA_PLOCHA()
     }
 }
 
-// The status row: the generation, then the keys where the window has room
-// for them before its last column, whose writing would scroll the window.
+// The status row: the keys, where the window has room for them before its
+// last column (whose writing would scroll the window), then the generation.
 void RADEK_STAVU(BOOLEAN CELY)
 {
+    const auto KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
+    const auto NAZEV = "generace "_cp852;
+    const LONGINT DELKA_KLAVES = static_cast<LONGINT>(KLAVESY.size());
+    const LONGINT DELKA_NAZVU = static_cast<LONGINT>(NAZEV.size());
+    BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA < window_width();
+    LONGINT SLOUPEC_CISLA = (S_KLAVESAMI ? DELKA_KLAVES : 0) + DELKA_NAZVU + 1;
     if (CELY) {
         set_text_attribute(colours(light_gray, black));
         move_cursor(1, VYSKA + 1);
-        write_text("generace"_cp852);
-        const auto KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec"_cp852;
-        LONGINT ZACATEK = 10 + SIRKA_POCITADLA + 2;
-        if (ZACATEK + static_cast<LONGINT>(KLAVESY.size()) <= window_width()) {
-            move_cursor(ZACATEK, VYSKA + 1);
-            write_text(KLAVESY);
-        }
+        if (S_KLAVESAMI) write_text(KLAVESY);
+        write_text(NAZEV);
     }
     if (CELY || GENERACE != ZOBRAZENA_GENERACE) {
         set_text_attribute(colours(yellow, black));
-        move_cursor(10, VYSKA + 1);
+        move_cursor(SLOUPEC_CISLA, VYSKA + 1);
         write_int(GENERACE);
         // Blanks over the digits of a longer number shown before.
-        LONGINT CIFER = 1;
-        for (LONGINT C = GENERACE; C >= 10; C = C / 10) CIFER = CIFER + 1;
-        for (; CIFER < SIRKA_POCITADLA; ++CIFER) write_char(' ');
+        for (LONGINT C = GENERACE, D = ZOBRAZENA_GENERACE; D >= 10; C = C / 10, D = D / 10) {
+            if (C < 10) write_char(' ');
+        }
         ZOBRAZENA_GENERACE = GENERACE;
     }
 }

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         t.emplace(TmuxSession::shell_word(LIFE_PATH) + "; rc=$?; printf konec; (exit $rc)", dir.path());
-        wait_for([&] { return row(24).starts_with("generace 0 "); }, "the status row");
+        wait_for([&] { return row(24).ends_with(" generace 0"); }, "the status row");
     }
 
     void TearDown() override { t.reset(); }
@@ -97,12 +97,12 @@ TEST_F(LifeTerminal, TheKeys)
     EXPECT_EQ(row(1), "  " + cell);
     EXPECT_EQ(row(2), "   " + cell);
     EXPECT_EQ(row(3), " " + cell + cell + cell);
-    EXPECT_EQ(row(24).substr(17), "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec");
+    EXPECT_EQ(row(24), "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace 0");
     EXPECT_EQ(cursor(), "0,0\n");
     EXPECT_TRUE(cursor_shown());
 
     keys({"n"});
-    wait_for([&] { return row(24).starts_with("generace 1 "); }, "generation 1");
+    wait_for([&] { return row(24).ends_with(" generace 1"); }, "generation 1");
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(row(2), " " + cell + " " + cell);
     EXPECT_EQ(row(3), "  " + cell + cell);
@@ -116,24 +116,24 @@ TEST_F(LifeTerminal, TheKeys)
     keys({"Right", "Right", "Down", "Space"});
     wait_for([&] { return row(1) == "  " + cell && cursor() == "2,1\n"; }, "the cell under the cursor alive");
     keys({"v"});
-    wait_for([&] { return cells_alive() == 0 && row(24).starts_with("generace 0 "); }, "the board cleared");
+    wait_for([&] { return cells_alive() == 0 && row(24).ends_with(" generace 0"); }, "the board cleared");
     keys({"g"});
     wait_for([&] { return row(3) == "  " + cell + cell + cell; }, "a glider at the cursor");
     EXPECT_EQ(row(1), "   " + cell);
 
     // Running, the cursor hidden; a key while it runs is taken at once.
     keys({"r"});
-    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    wait_for([&] { return !cursor_shown() && !row(24).ends_with(" generace 0"); }, "the generations running");
     keys({"Up"});
     keys({"r"});
     wait_for([&] { return cursor_shown() && cursor() == "2,0\n"; }, "the pause, the cursor moved up");
     keys({"z"});
-    wait_for([&] { return cells_alive() > 200 && row(24).starts_with("generace 0 "); }, "a random board");
+    wait_for([&] { return cells_alive() > 200 && row(24).ends_with(" generace 0"); }, "a random board");
 
     keys({"q"});
     EXPECT_EQ(t->exit_code(), 0);
     // The status row goes up by one for the shell's row.
-    EXPECT_TRUE(row(23).starts_with("generace 0 "));
+    EXPECT_TRUE(row(23).ends_with(" generace 0"));
     EXPECT_EQ(row(24), "konec");
     expect_terminal_given_back();
 }
@@ -141,7 +141,7 @@ TEST_F(LifeTerminal, TheKeys)
 TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
 {
     keys({"z", "r"});
-    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    wait_for([&] { return !cursor_shown() && !row(24).ends_with(" generace 0"); }, "the generations running");
     keys({"C-c"});
 #ifdef CONRT_UNDER_WINE
     EXPECT_EQ(t->exit_code(), 0x3A);  // STATUS_CONTROL_C_EXIT's low byte
@@ -159,7 +159,7 @@ TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
     GTEST_SKIP() << "under wine no code of the program runs at a termination signal";
 #endif
     keys({"z", "r"});
-    wait_for([&] { return !cursor_shown() && !row(24).starts_with("generace 0 "); }, "the generations running");
+    wait_for([&] { return !cursor_shown() && !row(24).ends_with(" generace 0"); }, "the generations running");
     kill(t->program_pid(), SIGTERM);
     EXPECT_EQ(t->exit_code(), 128 + SIGTERM);
     expect_terminal_given_back();
@@ -174,7 +174,7 @@ TEST(LifeOnAPty, TheBytesOfAGeneration)
 #ifdef CONRT_UNDER_WINE
     GTEST_SKIP() << "the bytes on the terminal are those of wine's console, not of the terminal console";
 #endif
-    const std::string generation_1 = "\x1b[25;10H\x1b[93m1     ";
+    const std::string generation_1 = "\x1b[25;71H\x1b[93m1";
     testing_support::PtyRun run = testing_support::run_on_pty({LIFE_PATH}, {{"q=konec", "n"}, {generation_1, "rrq"}});
     EXPECT_EQ(run.exit_code, 0);
     const std::string block = "\xE2\x96\x88";

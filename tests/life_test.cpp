@@ -90,11 +90,11 @@ protected:
                 ASSERT_EQ(cell.attribute, colour);
             }
         }
-        EXPECT_EQ(console.text(height, 1, 16), "generace " + std::to_string(life::GENERACE) +
-                                                   std::string(7 - std::to_string(life::GENERACE).size(), ' '));
+        EXPECT_EQ(console.window_row(height), status + std::to_string(life::GENERACE));
     }
 
     MemoryConsole console{width, height, Rect{1, 1, width, height}};
+    const std::string status = std::string("n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace "_cp852);
 };
 
 TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration)
@@ -105,7 +105,6 @@ TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration
     for (auto& row : before.alive) row.assign(row.size(), false);
     draw_all();
     expect_shown(model, before);
-    EXPECT_EQ(console.window_row(height).substr(17), "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec"_cp852);
     for (int g = 1; g <= 60; ++g) {
         SCOPED_TRACE(testing::Message() << "generation " << g);
         life::KROK();
@@ -147,7 +146,7 @@ TEST_F(Life, ClearingAndTogglingRedrawOnlyWhatChanged)
     Model before = model;
     for (auto& row : before.alive) row.assign(row.size(), false);
     life::KRESLI(false);
-    // The blanks after the digits take the 2 of 12 off the screen.
+    // The blank after the digit takes the 2 of 12 off the screen.
     expect_shown(model, before);
     EXPECT_EQ(life::GENERACE, 0);
     EXPECT_EQ(std::count(model.alive[2].begin(), model.alive[2].end(), true), 1);
