@@ -81,9 +81,15 @@ protected:
                 return r >= 0;
             },
             "the shell's text");
+#ifndef CONRT_UNDER_WINE
+        // wine's console draws the Windows console's cells on the terminal
+        // with colour sequences of its own and may leave the terminal in the
+        // colours of the last cell it drew; the runtime gives cells their
+        // attributes and never changes the Windows console's own.
         if (r >= 0) {
             EXPECT_TRUE(coloured_row(r).starts_with("konec")) << coloured_row(r);
         }
+#endif
         EXPECT_TRUE(cursor_shown());
     }
 
