@@ -1,7 +1,7 @@
 // Running out of memory at any point stops a program with its report, never
 // with a crash or with output lost: the programs' test copies made to refuse
-// each of their heap requests in turn, and the programs under address-space
-// limits from the smallest at which they start.
+// each of their heap requests in turn, and under every address-space limit
+// at which the runtime's start-up begins.
 
 #include <sys/resource.h>
 
@@ -115,26 +115,26 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
     }
 }
 
-// Under an address-space limit the static program's own start-up (the C
-// library's, before the runtime's) can fail with a crash; from the smallest
-// limit at which the runtime starts, every run ends with the whole
-// transcript, or with 203 (memory for the start or the heap) or 202 (the
-// stack, for the program that recurses without end) and its report.
+// Under an address-space limit the static program's own start-up, the C
+// library's before the runtime's, can fail with a crash. The test copies say
+// when the runtime's start-up has begun; from there on every run ends with
+// the whole transcript, or with 203 (memory for the start or the heap) or
+// 202 (the stack, for the program that recurses without end) and its
+// report, never by a signal.
 TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     std::vector<UsualRun> runs(std::begin(usual_runs), std::end(usual_runs));
     runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, "8\n", {}, "stop: "});  // stack overflow
     for (const UsualRun& run : runs) {
-        RunResult whole = run_in_own_directory(run.program, run, {});
+        RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
+        ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
         bool started = false;
-        for (rlim_t kb = 1024; kb <= 6144; kb += 64) {
-            RunResult r = run_in_own_directory(run.program, run, {.limits = {{RLIMIT_AS, kb << 10}}});
-            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
-            // Below the C library's own need a static program dies by a
-            // signal, or exits with 127 when its thread storage cannot be had.
-            if (!started && (r.signal != 0 || r.exit_code == 127)) continue;
+        for (rlim_t kb = 1024; kb <= 6144; kb += 8) {
+            RunResult r = run_in_own_directory(run.failing_heap_copy, run, {.limits = {{RLIMIT_AS, kb << 10}}});
+            if (r.errors.find("start-up begun") == std::string::npos) continue;
             started = true;
+            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
             if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
             EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202) << what << ": " << r.exit_code << " " << r.signal;
             EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), r.exit_code)) << what << ":\n" << r.output;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include <conrt/conrt.hpp>
 
@@ -52,7 +53,17 @@ enum Stop : LONGINT {
     trap = 16,
     hold_file = 17,
     inlined_division = 18,
+    nothrow_new = 19,
+    aligned_heap_exhausted = 20,
 };
+
+// More than any heap has room for.
+volatile std::size_t too_much = std::size_t(1) << 60;
+
+struct alignas(64) Wide {
+    char bytes[64];
+};
+Wide* volatile wide;
 
 void STOP(LONGINT how)
 {
@@ -96,6 +107,20 @@ void STOP(LONGINT how)
         run_error(division_by_zero);
     case trap: __builtin_trap();
     case inlined_division: HALVE(zero); break;
+    case nothrow_new:
+        // A refused nothrow new, of an over-aligned type too, gives nullptr
+        // and the program goes on; an over-aligned block lies at its
+        // alignment and goes back to the heap.
+        block = new (std::nothrow) char[too_much];
+        write_text(block == nullptr ? "null " : "block ");
+        wide = new (std::nothrow) Wide[too_much / sizeof(Wide)];
+        write_text(wide == nullptr ? "null " : "block ");
+        wide = new Wide;
+        write_text(reinterpret_cast<std::uintptr_t>(wide) % alignof(Wide) == 0 ? "aligned" : "misaligned");
+        write_newline();
+        delete wide;
+        break;
+    case aligned_heap_exhausted: wide = new Wide[too_much / sizeof(Wide)]; break;
     case prompt_then_error:
         write_text("x = ");
         run_error(division_by_zero);

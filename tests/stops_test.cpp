@@ -2,6 +2,7 @@
 // exit codes, on a pipe. The addresses vary from build to build, so the
 // report is checked by its layout.
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <regex>
@@ -48,6 +49,7 @@ TEST(Stops, ReportAndExitCode)
         {"10", 204},  // freeing a block the heap did not supply
         {"12", 2},    // reset of a missing file
         {"16", 217},  // any other processor fault: an illegal instruction
+        {"20", 203},  // an over-aligned block the heap cannot supply
         {"x", 106},   // a word where a number is read
     };
     for (const StopCase& c : cases) {
@@ -56,14 +58,41 @@ TEST(Stops, ReportAndExitCode)
         // checks every integer division (2) and every load through a
         // pointer (7) and stops at a zero divisor or a nil pointer before
         // the processor's fault could reach the runtime, and its new and
-        // delete take the place of the runtime's heap (10).
+        // delete take the place of the runtime's heap (10, 20).
         const std::string_view how = c.how;
-        if (how == "2" || how == "7" || how == "10") continue;
+        if (how == "2" || how == "7" || how == "10" || how == "20") continue;
 #endif
         testing_support::TempDir dir;
         auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n", .directory = dir.path()});
         EXPECT_EQ(r.exit_code, c.exit_code) << c.how;
         EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output;
+    }
+}
+
+// A parent may start a program with the fault signals blocked; each fault
+// is still the runtime's stop with its report, not the end of the process.
+TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
+{
+#ifdef CONRT_UNDER_WINE
+    GTEST_SKIP() << "a Windows program has no signal mask; blocked signals would reach wine itself, which turns "
+                    "faults into the program's exceptions";
+#endif
+    const StopCase cases[] = {
+        {"2", 200},   // SIGFPE: integer division by zero
+        {"7", 216},   // SIGSEGV: nil pointer
+        {"8", 202},   // SIGSEGV on the stack's guard page
+        {"16", 217},  // SIGILL
+    };
+    for (const StopCase& c : cases) {
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer stops at these itself (see ReportAndExitCode).
+        const std::string_view how = c.how;
+        if (how == "2" || how == "7") continue;
+#endif
+        auto r = run_program(STOPS_PATH, RunOptions{.input = std::string(c.how) + "\n",
+                                                    .blocked_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL}});
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.how << ": signal " << r.signal;
+        EXPECT_TRUE(is_report(report_after_prompt(r.output), c.exit_code)) << c.how << ":\n" << r.output.substr(0, 2000);
     }
 }
 
@@ -89,9 +118,9 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  REMAINDER\\(int\\),  line 28 of tests/stops\\.cpp\r\n"
-                     "  \\1  HALVE\\(int\\),  line 32 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 98 of tests/stops\\.cpp\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 29 of tests/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 33 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 109 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -115,6 +144,18 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
     auto r = run_program(STOPS_PATH, RunOptions{.input = "9\n", .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
     EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
+}
+
+// The nothrow forms of new, the aligned ones too, give nullptr where the
+// others stop with 203; an over-aligned block lies at its alignment.
+TEST(Stops, NothrowNewGivesNullAndTheProgramGoesOn)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's own new takes the place of the runtime's heap and stops at a request this large";
+#endif
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "19\n"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "stop: null null aligned\r\ndone\r\n");
 }
 
 TEST(Stops, HaltWritesNoReport)

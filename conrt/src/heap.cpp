@@ -1,13 +1,17 @@
 // The heap of the programs: every new and delete comes here. A request the
 // heap cannot meet stops the program with run-time error 203, and freeing a
-// block that this heap did not hand out stops it with 204.
+// block that this heap did not hand out stops it with 204. The nothrow
+// forms of new give a null pointer instead of the stop, as the C++ library
+// promises.
 //
 // The report of a stop finds the memory it needs in what the platform layer
 // held back from the start and gives back when the report begins.
 //
 // Each block carries a header in front of it holding a mark made from the
 // block's own address; a block freed once loses its mark, so freeing it
-// again is caught too.
+// again is caught too. A block that must lie at a stricter alignment than
+// the C library's heap gives is moved up within a larger one, so the
+// header also holds where that one starts.
 //
 // Built with CONRT_FAILING_HEAP (the test copies of the programs), the heap
 // refuses its k-th request, as an exhausted heap would, when the environment
@@ -15,6 +19,8 @@
 // that a test knows the run made k requests. A normal build has neither the
 // count nor the check.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +35,7 @@ namespace {
 
 struct alignas(16) Header {
     std::uintptr_t mark;
+    void* start;  // what the C library's heap gave
 };
 
 constexpr std::uintptr_t mark_key = 0x5AFE'B10C'C0DE'F00Du;
@@ -40,7 +47,7 @@ std::uintptr_t mark_of(const Header* h) { return reinterpret_cast<std::uintptr_t
 // been given back and a real heap has room again; so the test copy names the
 // report's k-th request as refused but lets it through, and the test still
 // sees that the report was whole.
-Header* allocate(std::size_t size)
+void* allocate(std::size_t size)
 {
     static unsigned long count = 0;
     static const char* const setting = std::getenv("CONRT_FAIL_ALLOCATION");
@@ -49,20 +56,41 @@ Header* allocate(std::size_t size)
         std::fputs("allocation refused\n", stderr);
         if (!conrt::stop_under_way()) return nullptr;
     }
-    return static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    return std::malloc(size);
 }
 #else
-Header* allocate(std::size_t size) { return static_cast<Header*>(std::malloc(sizeof(Header) + size)); }
+void* allocate(std::size_t size) { return std::malloc(size); }
 #endif
+
+// The C library's blocks are aligned for every standard type, so the
+// address after a header at a block's start is aligned to the lesser of that
+// and the header's size; from there a block moves up to its own alignment
+// by at most the difference.
+constexpr std::size_t after_header_alignment = std::min(alignof(std::max_align_t), sizeof(Header));
+
+// A block of `size` bytes at a multiple of `alignment` (a power of two), or
+// nullptr when the heap cannot supply one.
+void* block_or_null(std::size_t size, std::size_t alignment)
+{
+    alignment = std::max(alignment, alignof(Header));
+    const std::size_t extra = sizeof(Header) + alignment - after_header_alignment;
+    if (size > SIZE_MAX - extra) return nullptr;
+    void* start = allocate(size + extra);
+    if (start == nullptr) return nullptr;
+    std::uintptr_t first = reinterpret_cast<std::uintptr_t>(start) + sizeof(Header);
+    Header* h = reinterpret_cast<Header*>((first + alignment - 1) & ~(alignment - 1)) - 1;
+    h->mark = mark_of(h);
+    h->start = start;
+    return h + 1;
+}
 
 [[noreturn, gnu::cold, gnu::noinline]] void after_refusal() { conrt::run_error(conrt::heap_overflow); }
 
-void* take_block(std::size_t size)
+void* take_block(std::size_t size, std::size_t alignment)
 {
-    Header* h = allocate(size);
-    if (h == nullptr) after_refusal();
-    h->mark = mark_of(h);
-    return h + 1;
+    void* p = block_or_null(size, alignment);
+    if (p == nullptr) after_refusal();
+    return p;
 }
 
 void give_back(void* p)
@@ -71,14 +99,33 @@ void give_back(void* p)
     Header* h = static_cast<Header*>(p) - 1;
     if (h->mark != mark_of(h)) conrt::run_error(conrt::invalid_pointer);
     h->mark = 0;
-    std::free(h);
+    std::free(h->start);
 }
+
+constexpr std::size_t default_alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+std::size_t in_bytes(std::align_val_t alignment) { return static_cast<std::size_t>(alignment); }
 
 }  // namespace
 
-void* operator new(std::size_t size) { return take_block(size); }
-void* operator new[](std::size_t size) { return take_block(size); }
+void* operator new(std::size_t size) { return take_block(size, default_alignment); }
+void* operator new[](std::size_t size) { return take_block(size, default_alignment); }
+void* operator new(std::size_t size, std::align_val_t a) { return take_block(size, in_bytes(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return take_block(size, in_bytes(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return block_or_null(size, default_alignment); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return block_or_null(size, default_alignment); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return block_or_null(size, in_bytes(a)); }
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return block_or_null(size, in_bytes(a)); }
+
 void operator delete(void* p) noexcept { give_back(p); }
 void operator delete[](void* p) noexcept { give_back(p); }
 void operator delete(void* p, std::size_t) noexcept { give_back(p); }
 void operator delete[](void* p, std::size_t) noexcept { give_back(p); }
+void operator delete(void* p, std::align_val_t) noexcept { give_back(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { give_back(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { give_back(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { give_back(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { give_back(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { give_back(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { give_back(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { give_back(p); }

@@ -4,6 +4,9 @@
 #include <conrt/program.hpp>
 
 #include <cstdlib>
+#ifdef CONRT_MARK_START_UP
+#include <cstdio>
+#endif
 
 #include "platform.hpp"
 #include "program_state.hpp"
@@ -142,6 +145,12 @@ void finish_at_exit()
 // Priority 101 is the first one left to programs and libraries.
 [[gnu::constructor(101)]] void start_up()
 {
+#ifdef CONRT_MARK_START_UP
+    // The test copies say that the runtime's start-up has begun, so that a
+    // test tells a crash of the C library's own start-up, which comes
+    // before it, from a crash of the runtime's.
+    std::fputs("start-up begun\n", stderr);
+#endif
     platform::hold_standard_handles();
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later

@@ -72,6 +72,10 @@ RunningProgram::RunningProgram(const std::string& path, const RunOptions& option
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         set_limits(options.limits);
         signal(SIGPIPE, SIG_DFL);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int s : options.blocked_signals) sigaddset(&blocked, s);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

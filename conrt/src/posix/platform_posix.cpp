@@ -93,7 +93,15 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     sa.sa_sigaction = on_signal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(s, &sa, nullptr);
+    // A parent may start the program with these signals blocked, and a
+    // fault whose signal is blocked ends the process unreported.
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int s : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) {
+        sigaction(s, &sa, nullptr);
+        sigaddset(&faults, s);
+    }
+    sigprocmask(SIG_UNBLOCK, &faults, nullptr);
 
     // A write to a closed pipe, or past the file size limit, is a refused
     // write that the program reports, not a signal that kills it.
