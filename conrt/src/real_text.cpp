@@ -14,108 +14,141 @@ namespace conrt {
 
 namespace {
 
-// One unit in the last place above the double nearest to 2.2204460493E-16.
-const double c = std::bit_cast<double>(std::uint64_t{0x3CB00000000189AA});
+constexpr int significant_digits = 15;
 
-// Adds 1 to the digit at position k of t, carrying to the left past nines.
-void carry_into(std::string& t, std::size_t k)
+// One unit in the last place above the double nearest to 2.2204460493E-16:
+// the margin by which a value just short of 1 still counts as 1, and the
+// scale of the correction against rounding error.
+const double epsilon = std::bit_cast<double>(std::uint64_t{0x3CB00000000189AA});
+
+// Adds 1 to the digit at `position` of the text, carrying to the left past
+// nines.
+void carry_into(std::string& text, std::size_t position)
 {
-    while (t[k] == '9') {
-        t[k] = '0';
-        --k;
+    while (text[position] == '9') {
+        text[position] = '0';
+        --position;
     }
-    ++t[k];
+    ++text[position];
 }
 
 // Appends a digit made by truncation; a value of 10 or more writes its last
 // digit and carries into the digit before it.
-void append_digit(std::string& t, double v)
+void append_digit(std::string& text, double value)
 {
-    auto digit = static_cast<int>(std::trunc(v));
+    auto digit = static_cast<int>(std::trunc(value));
     if (digit >= 10) {
-        t += static_cast<char>('0' + digit - 10);
-        carry_into(t, t.size() - 2);
+        text += static_cast<char>('0' + digit - 10);
+        carry_into(text, text.size() - 2);
     } else {
-        t += static_cast<char>('0' + digit);
+        text += static_cast<char>('0' + digit);
     }
 }
 
-double frac(double y) { return y - std::trunc(y); }
+double fraction_part(double value) { return value - std::trunc(value); }
+
+// Appends the digits of the integer part of `magnitude`, the most
+// significant first, as many of them as the format has places for, and
+// gives how many there are. Beyond the last place the first digit left out
+// rounds the ones made.
+int append_integer_digits(std::string& text, double magnitude)
+{
+    // quotients[1] = magnitude, quotients[2] = magnitude / 10, ..., down to a
+    // value not above 1, taken from the most significant end. The largest
+    // double has 309 integer digits.
+    double quotients[310];
+    int count = 0;
+    for (double quotient = magnitude; quotient > 1 - epsilon; quotient = quotient / 10) quotients[++count] = quotient;
+    // The integer part of the quotient at hand less its last digit: the
+    // digits made so far, in units of the next place.
+    double made = 0;
+    int place = count;
+    for (; place >= 1 && count - place < significant_digits; --place) {
+        append_digit(text, quotients[place] - made);
+        made = std::trunc(quotients[place]) * 10;
+    }
+    if (place >= 1 && std::trunc(quotients[place] - made) >= 5) carry_into(text, text.size() - 1);
+    return count;
+}
+
+// Scales a fraction 0 < f < 1 by tens until its first digit is significant,
+// and gives the power of ten of that digit.
+int scale_fraction(double& fraction)
+{
+    int exponent = -1;
+    while (fraction < 0.1 - epsilon) {
+        fraction = fraction * 10;
+        --exponent;
+    }
+    return exponent;
+}
+
+// Appends `count` digits of a fraction 0 <= f < 1, rounded at the last of
+// them; a rounding that reaches 1 carries into the digits before them.
+void append_fraction_digits(std::string& text, double fraction, int count)
+{
+    double scale = 1.0;
+    for (int i = 0; i < count; ++i) scale = scale * 10.0;
+    const double half_unit = 0.5 / scale;
+    fraction = fraction * epsilon + fraction;
+    if (fraction >= half_unit) fraction = fraction + half_unit;
+    if (std::trunc(fraction) == 1) {
+        carry_into(text, text.size() - 1);
+        fraction = fraction_part(fraction);
+    }
+    for (int i = 0; i < count; ++i) {
+        fraction = fraction > 1 ? fraction_part(fraction) * 10 : fraction * 10;
+        append_digit(text, fraction);
+    }
+}
+
+// Appends "E", the exponent's sign and its digits, three at least.
+void append_exponent(std::string& text, int exponent)
+{
+    text += 'E';
+    text += exponent >= 0 ? '+' : '-';
+    std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
+    text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+    text += digits;
+}
 
 }  // namespace
 
 std::string real_text(double x)
 {
-    std::string t;
+    std::string text;
     if (std::isinf(x)) {
-        t = x > 0 ? "+Inf" : "-Inf";
+        text = x > 0 ? "+Inf" : "-Inf";
     } else if (std::isnan(x)) {
-        t = "Nan";
+        text = "Nan";
     } else {
-        const bool neg = std::signbit(x);
-        double d = std::fabs(x);
-        t = " 0";  // the sign position and a guard digit that only a carry reaches
-        int e = 0;
-        int p = 15;
-
-        // Integer digits: x[1] = d, x[2] = d / 10, ..., down to a value not
-        // above 1, taken from the most significant end.
-        double xs[310];
-        int n = 0;
-        for (double y = d; y > 1 - c; y = y / 10) xs[++n] = y;
-        if (n > 0) {
-            e = n - 1;
-            double r = 0;
-            int k = n;
-            for (; k >= 1 && p > 0; --k) {
-                append_digit(t, xs[k] - r);
-                --p;
-                r = std::trunc(xs[k]) * 10;
-            }
-            if (k >= 1) {
-                // More than 15 integer digits: round at the first one left out.
-                p = -1;
-                if (std::trunc(xs[k] - r) >= 5) carry_into(t, t.size() - 1);
-            }
+        double magnitude = std::fabs(x);
+        text = " 0";  // the sign position and a guard digit that only a carry reaches
+        const int integer_digits = append_integer_digits(text, magnitude);
+        int exponent = 0;
+        if (integer_digits > 0) {
+            exponent = integer_digits - 1;
+            magnitude = fraction_part(magnitude);
+        } else if (magnitude != 0) {
+            exponent = scale_fraction(magnitude);
         }
-        if (d > 1 - c) d = frac(d);
-        if (n == 0 && d != 0) {
-            while (d < 0.1 - c) {
-                d = d * 10;
-                --e;
-            }
-            --e;
-        }
-        if (p >= 0) {
-            double f = 1.0;
-            for (int i = 0; i < p; ++i) f = f * 10.0;
-            const double h = 0.5 / f;
-            d = d * c + d;
-            if (d >= h) d = d + h;
-            if (std::trunc(d) == 1) {
-                carry_into(t, t.size() - 1);
-                d = frac(d);
-            }
-            for (int i = 0; i < p; ++i) {
-                d = d > 1 ? frac(d) * 10 : d * 10;
-                append_digit(t, d);
-            }
-        }
-        if (t[1] == '0') {
-            t.erase(1, 1);
+        // With more integer digits than places the integer digits are
+        // rounded already.
+        if (integer_digits <= significant_digits)
+            append_fraction_digits(text, magnitude, significant_digits - integer_digits);
+        // A carry into the guard digit makes it the first digit, one power
+        // of ten up; otherwise the guard goes.
+        if (text[1] == '0') {
+            text.erase(1, 1);
         } else {
-            ++e;
+            ++exponent;
         }
-        if (neg) t[0] = '-';
-        t.insert(2, 1, '.');
-        t += 'E';
-        t += e >= 0 ? '+' : '-';
-        std::string digits = std::to_string(e < 0 ? -e : e);
-        t.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
-        t += digits;
+        if (std::signbit(x)) text[0] = '-';
+        text.insert(2, 1, '.');
+        append_exponent(text, exponent);
     }
-    if (t.size() < 22) t.insert(0, 22 - t.size(), ' ');
-    return t;
+    if (text.size() < 22) text.insert(0, 22 - text.size(), ' ');
+    return text;
 }
 
 }  // namespace conrt

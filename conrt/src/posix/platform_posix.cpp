@@ -2,7 +2,6 @@
 // the report, the exit and the back-trace. Input and output are in
 // io_posix.cpp.
 
-#include <backtrace.h>
 #include <errno.h>
 #include <fenv.h>
 #include <setjmp.h>
@@ -20,7 +19,7 @@
 
 #include <conrt/errors.hpp>
 
-#include "demangle.hpp"
+#include "backtrace_places.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {
@@ -175,40 +174,11 @@ _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
     return walk.count == walk.max_frames ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
-void ignore_error(void*, const char*, int) {}
-
-// backtrace_pcinfo calls this once for each routine whose code the address
-// is in, innermost first: an inlined routine, then the routine it was
-// inlined into, on out to the one that was called.
-int take_place(void* data, std::uintptr_t, const char* file, int line, const char* function)
-{
-    auto& places = *static_cast<std::vector<CodePlace>*>(data);
-    CodePlace place;
-    if (function != nullptr) place.routine = demangled(function);
-    if (file != nullptr) place.file = file;
-    place.line = line;
-    places.push_back(place);
-    return 0;
-}
-
-void take_symbol(void* data, std::uintptr_t, const char* symbol, std::uintptr_t, std::uintptr_t)
-{
-    auto& place = *static_cast<CodePlace*>(data);
-    if (symbol != nullptr) place.routine = demangled(symbol);
-}
-
-// The routines at a frame's address, innermost first; one unknown place
-// when nothing is known of it.
+// The routines at a frame's address, innermost first.
 std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
 {
-    if (state == nullptr) return {CodePlace{}};
     // A return address lies after the call; the call itself is one byte back.
-    std::uintptr_t pc = frame.before_insn ? frame.ip : frame.ip - 1;
-    std::vector<CodePlace> places;
-    backtrace_pcinfo(state, pc, take_place, ignore_error, &places);
-    if (places.empty()) places.emplace_back();
-    if (places.size() == 1 && places[0].routine.empty()) backtrace_syminfo(state, pc, take_symbol, ignore_error, &places[0]);
-    return places;
+    return backtrace_places(state, frame.before_insn ? frame.ip : frame.ip - 1);
 }
 
 }  // namespace
@@ -229,7 +199,7 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
     volatile int shown = 0;
     if (sigsetjmp(reading_places, 1) == 0) {
         places_being_read = 1;
-        backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_error, nullptr);
+        backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_backtrace_error, nullptr);
         places_being_read = 0;
         while (i < walk.count) {
             places_being_read = 1;

@@ -1,4 +1,4 @@
-// The routine names and program-text positions of a Windows program, for
+// The routine names and program-text places of a Windows program, for
 // the back-trace of the run-time error report.
 #pragma once
 
@@ -6,18 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "windows/dwarf_places.hpp"
+#include "backtrace_places.hpp"
 #include "platform.hpp"
 
 namespace conrt::platform {
 
-// Read from the program's own file: the routine names from the symbol table
-// the linker leaves in it, the lines and the routines inlined into others
-// from its debug information.
+// Read by GCC's back-trace library from the program's own file: the routine
+// names from the symbol table the linker leaves in it, the lines and the
+// routines inlined into others from its debug information.
 // Any of them may be missing; what is missing stays unknown.
 class CodePlaces {
 public:
     CodePlaces();
+    CodePlaces(const CodePlaces&) = delete;
+    CodePlaces& operator=(const CodePlaces&) = delete;
 
     // The places of the instruction at pc, an address of this process: the
     // innermost routine first, then each routine it was inlined into, out
@@ -25,18 +27,15 @@ public:
     std::vector<CodePlace> at(std::uintptr_t pc) const;
 
 private:
-    struct Routine {
-        std::uintptr_t address;
-        std::string name;
-    };
-
-    void read_symbols(const std::vector<unsigned char>& image, std::size_t symbols, std::size_t count,
-                      const unsigned char* sections, unsigned section_count);
-
     std::uintptr_t image_start_ = 0;  // the program's own code lies in here
     std::uintptr_t image_end_ = 0;
-    std::vector<Routine> routines_;  // by address
-    DwarfPlaces dwarf_;
+    // The file's addresses are those of the image at the base it prefers;
+    // the loader may have put it elsewhere.
+    std::uintptr_t relocation_ = 0;
+    // The library keeps the path, not a copy, and opens the file at the
+    // first question; hence no copies of this object.
+    std::string path_;
+    backtrace_state* state_ = nullptr;
 };
 
 }  // namespace conrt::platform

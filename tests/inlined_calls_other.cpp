@@ -1,7 +1,0 @@
-#include "inlined_calls.hpp"
-
-int OTHER(int x)
-{
-    MIDDLE(x);
-    return sink;
-}
