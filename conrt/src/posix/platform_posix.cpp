@@ -114,10 +114,10 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 namespace {
 
 // Address space held from the start for the run-time error report: reading
-// the debug information takes about 1.3 MB of mappings and the report's text
+// the debug information takes about 1.6 MB of mappings and the report's text
 // a little heap, which an exhausted heap or stack may have left no room for.
 // Untouched, its pages cost no memory.
-constexpr std::size_t report_memory_size = 1536 * 1024;
+constexpr std::size_t report_memory_size = 1792 * 1024;
 void* report_memory = nullptr;
 
 }  // namespace
