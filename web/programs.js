@@ -43,6 +43,7 @@ const conrtPrograms = [
     name: 'depsort',
     screen: true,
     files: true,
+    edits: 'TOPO.DTA',
     shows: 'A topological order of the pairs in TOPO.DTA (integers taken in pairs, x before y, ended ' +
            'by a 0 or by the end of the file), or the report that they hold a cycle.',
     input: 'the file TOPO.DTA, edited below',
