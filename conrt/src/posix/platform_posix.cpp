@@ -107,8 +107,21 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    set_float_traps(true);
     return true;
+}
+
+bool set_float_traps(bool on)
+{
+    constexpr int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    bool were_on = (fegetexcept() & traps) != 0;
+    feclearexcept(FE_ALL_EXCEPT);
+    if (on) {
+        feenableexcept(traps);
+    } else {
+        fedisableexcept(traps);
+    }
+    return were_on;
 }
 
 namespace {

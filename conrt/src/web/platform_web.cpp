@@ -53,6 +53,9 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     return true;
 }
 
+// WebAssembly's operations never trap, so there are no traps to turn on.
+bool set_float_traps(bool) { return false; }
+
 bool set_aside_report_memory()
 {
     report_memory = std::malloc(report_memory_size);
