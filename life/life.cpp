@@ -1,5 +1,7 @@
 #include "life.hpp"
 
+#include <string_view>
+
 using namespace conrt;
 
 namespace life {
@@ -36,8 +38,8 @@ void NOVA_PLOCHA()
 // last column (whose writing would scroll the window), then the generation.
 void RADEK_STAVU(BOOLEAN CELY)
 {
-    const auto KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
-    const auto NAZEV = "generace "_cp852;
+    const std::string_view KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
+    const std::string_view NAZEV = "generace "_cp852;
     const LONGINT DELKA_KLAVES = static_cast<LONGINT>(KLAVESY.size());
     const LONGINT DELKA_NAZVU = static_cast<LONGINT>(NAZEV.size());
     BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA < window_width();
