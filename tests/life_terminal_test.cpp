@@ -171,6 +171,52 @@ TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
     expect_terminal_given_back();
 }
 
+#ifndef CONRT_UNDER_WINE
+// life run by an interactive shell with job control and stopped while its
+// generations run: the shell has the terminal in its own colours with the
+// cursor shown; brought back with fg, life draws its window again in its
+// colours, hides the cursor again and runs on.
+TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
+{
+    testing_support::TempDir dir;
+    TmuxSession t("PS1='$ ' sh -i", dir.path());
+    auto value = [&](const std::string& format) {
+        std::string v = t.tmux({"display", "-p", "-t", "0", format});
+        return v.erase(v.find_last_not_of('\n') + 1);
+    };
+    auto coloured_screen = [&] { return t.tmux({"capture-pane", "-e", "-p", "-t", "0"}); };
+    auto wait = [&](const std::function<bool()>& done, const std::string& what) {
+        ASSERT_TRUE(t.wait_until([&](const std::string&) { return done(); })) << "no " << what << "; the screen:\n"
+                                                                              << t.last_screen();
+    };
+    wait([&] { return t.row(0) == "$"; }, "the shell's prompt");
+    t.type(TmuxSession::shell_word(LIFE_PATH));
+    t.press({"Enter"});
+    wait([&] { return t.row(24).ends_with(" generace 0"); }, "the status row");
+    t.press({"z", "r"});
+    wait([&] { return value("#{cursor_flag}") == "0" && !t.row(24).ends_with(" generace 0"); }, "the generations running");
+    // life, the child of the interactive shell.
+    const std::string shell = std::to_string(t.program_pid());
+    const pid_t life = static_cast<pid_t>(std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
+    kill(life, SIGTSTP);
+    wait([&] { return t.screen_text().find("Stopped") != std::string::npos; }, "the stop");
+    EXPECT_EQ(value("#{cursor_flag}"), "1");
+    t.type("printf konec");
+    t.press({"Enter"});
+    wait([&] { return t.screen_text().find("\nkonec$") != std::string::npos; }, "the shell's text");
+    EXPECT_NE(coloured_screen().find("\nkonec$"), std::string::npos) << coloured_screen();
+    t.type("fg");
+    t.press({"Enter"});
+    wait([&] { return t.row(24).find("n=krok") == 0 && value("#{cursor_flag}") == "0"; }, "the window drawn again");
+    EXPECT_NE(coloured_screen().find("\x1b[92m"), std::string::npos);
+    EXPECT_NE(coloured_screen().find("\x1b[32m"), std::string::npos);
+    const std::string shown = t.row(24);
+    wait([&] { return t.row(24) != shown; }, "the next generation");
+    t.press({"q"});
+    wait([&] { return value("#{cursor_flag}") == "1" && t.row(24) == "$"; }, "the shell's prompt after life");
+}
+#endif
+
 // The cells of a generation that changed, each colour sent only where it
 // changes and only the part that changes, no move to the cell right of the
 // one just written; the cursor hidden and shown; the terminal's own colours
