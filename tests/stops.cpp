@@ -22,7 +22,7 @@ volatile bool forever = true;
 char* volatile block;
 LONGINT* volatile not_from_the_heap;
 
-LONGINT ENDLESS(LONGINT depth)
+[[gnu::noinline]] LONGINT ENDLESS(LONGINT depth)  // never compiled into itself: a frame per call
 {
     volatile char frame[64];
     frame[0] = static_cast<char>(depth);

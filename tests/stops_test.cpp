@@ -149,7 +149,16 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
     int lines = 0;
     for (char ch : report) lines += ch == '\n';
     EXPECT_EQ(lines, 1 + 1 + 257 + 1);
-    EXPECT_NE(report.find("ENDLESS(int),  line"), std::string::npos);
+    // ENDLESS is never compiled into itself, so each line is a frame of its
+    // own, all of them ENDLESS's: the walk went 258 frames deep.
+    report = report_after_prompt(r.output);
+    std::size_t from = report.find("\r\n") + 2;
+    for (int i = 0; i < 1 + 257; ++i) {
+        std::size_t end = report.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(report.substr(from, end - from).find("  ENDLESS(int),  line "), std::string::npos) << i;
+        from = end + 2;
+    }
 }
 
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
@@ -184,6 +193,14 @@ TEST(Stops, NormalEndPassesEverythingOn)
     auto r = run_program(STOPS_PATH, RunOptions{.input = "13\nfirst line\r\n\xA0\x9F\n\n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "stop: first line\r\n\xA0\x9F\r\ndone\r\n");
+    // Outputs around the buffer's size: what the last full buffer leaves,
+    // down to one byte, goes out at the end.
+    for (std::size_t length : {255u, 256u, 257u, 513u}) {
+        const std::string line(length - 14, 'x');  // "stop: " line CR LF "done" CR LF
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "13\n" + line + "\n\n"});
+        EXPECT_EQ(r.exit_code, 0) << length;
+        EXPECT_EQ(r.output, "stop: " + line + "\r\ndone\r\n") << length;
+    }
 }
 
 // On a pipe each stream passes on full buffers only, so a report longer
