@@ -4,7 +4,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/wine-prefix.cmake)
 set(wine_programs ${CMAKE_BINARY_DIR}/wine-programs)
 
-foreach(program powser bisect stackloop deeprec queens runmerge depsort exprval stops no_start)
+foreach(program powser bisect stackloop deeprec queens runmerge depsort exprval life stops no_start)
   foreach(copy ${program} ${program}_failing_heap)
     set(exe ${CONRT_WINDOWS_PROGRAMS}/${program}/${copy}.exe)
     if(program STREQUAL "stops" OR program STREQUAL "no_start")

@@ -132,6 +132,7 @@ describe('plain mode: the same transcript as the native program', () => {
     {name: 'queens', input: '4\n\n6\n\n0\n'},
     {name: 'runmerge', input: ''},
     {name: 'depsort', input: ''},
+    {name: 'life', input: 'n\nn\nq\n'},
     // A line of 16,001 characters, whose evaluation nests 8,000 calls deep.
     {name: 'exprval', input: '1' + '+1'.repeat(8000) + '\n\n'},
   ];
@@ -259,7 +260,7 @@ describe('the index', () => {
     const requests = [];
     page.on('request', (r) => requests.push(r.url()));
     const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
-    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval'];
+    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval', 'life'];
     assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
     for (const [, doc] of rows) {
       const response = await page.goto(doc);
@@ -268,7 +269,7 @@ describe('the index', () => {
       assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
       const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
       assert.ok(pictures.every((shown) => shown), doc);
-      if (['queens', 'runmerge', 'depsort'].includes(name)) assert.ok(pictures.length > 0, doc);
+      if (['queens', 'runmerge', 'depsort', 'life'].includes(name)) assert.ok(pictures.length > 0, doc);
       // Its links lead to pages of the site: back to the index, to the program.
       const links = await page.$$eval('a', (as) => as.map((a) => a.href));
       assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);

@@ -1,4 +1,4 @@
-// The eight programs, for the index and for each program's page, and the
+// The nine programs, for the index and for each program's page, and the
 // tests' program, which the index leaves out.
 const conrtPrograms = [
   {
@@ -53,6 +53,14 @@ const conrtPrograms = [
     shows: 'An integer calculator: each line in infix notation is converted to reverse Polish notation ' +
            'and evaluated.',
     input: 'expressions, one a line; an empty line ends it',
+  },
+  {
+    name: 'life',
+    screen: true,
+    shows: 'The Game of Life on a torus that fills the window: cells born in the last generation in ' +
+           'light green, older ones in green, and the generation below.',
+    input: 'keys: n the next generation, r runs or pauses, the arrows and space toggle a cell, v clears, ' +
+           'z a random board, g a glider, q ends it',
   },
   {
     name: 'stops',

@@ -43,7 +43,7 @@ const fs::path source_dir = CONRT_SOURCE_DIR;
 const std::map<std::string, std::string> programs = {
     {"powser", POWSER_PATH},       {"bisect", BISECT_PATH},   {"stackloop", STACKLOOP_PATH},
     {"deeprec", DEEPREC_PATH},     {"queens", QUEENS_PATH},   {"runmerge", RUNMERGE_PATH},
-    {"depsort", DEPSORT_PATH},     {"exprval", EXPRVAL_PATH},
+    {"depsort", DEPSORT_PATH},     {"exprval", EXPRVAL_PATH}, {"life", LIFE_PATH},
 };
 
 struct Command {

@@ -175,9 +175,7 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     keys({"1", "2"});
     wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
     keys({"C-c"});
-    // A Windows program ends on Ctrl-C with STATUS_CONTROL_C_EXIT, of which
-    // wine passes on the low byte.
-    EXPECT_EQ(exit_code(), under_wine ? 0x3A : 128 + SIGINT);
+    EXPECT_EQ(exit_code(), testing_support::ctrl_c_exit_code);
     expect_terminal_restored();
     EXPECT_EQ(row(0), prompt + "12");
     EXPECT_EQ(cursor(), "0,1\n");

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -40,6 +42,10 @@ inline constexpr bool sanitizer_build = true;
 #else
 inline constexpr bool sanitizer_build = false;
 #endif
+
+// The exit code a shell sees when Ctrl-C ends a program: a Windows program
+// ends with STATUS_CONTROL_C_EXIT, of which wine passes on the low byte.
+inline constexpr int ctrl_c_exit_code = under_wine ? 0x3A : 128 + SIGINT;
 
 // A file without write permission can still be written: by root on a
 // POSIX system, and so under wine, where a read-only file is one without
@@ -100,7 +106,8 @@ inline bool may_write_read_only_files()
 // A signal sent to the program itself.
 #ifdef CONRT_UNDER_WINE
 #define SKIP_WITHOUT_POSIX_SIGNALS() \
-    GTEST_SKIP() << "a Windows program has no POSIX signals: one sent to it reaches wine itself"
+    GTEST_SKIP() << "a Windows program has no POSIX signals: one sent to it reaches wine, and no code of the " \
+                 << "program runs"
 #else
 #define SKIP_WITHOUT_POSIX_SIGNALS() static_cast<void>(0)
 #endif

@@ -1,8 +1,9 @@
 // The console on a POSIX terminal. The window is the whole terminal at its
-// size at start; the terminal's own rendition is the text attribute, so no
-// colours are ever sent and cells keep the look the terminal started with.
-// The screen is not switched to an alternate buffer: what the program wrote
-// stays visible after it ends.
+// size at start; the terminal's own rendition stands for the console's own
+// attribute (light gray on black), and any other attribute is sent as its
+// colours when a cell is written or blanked in it. The screen is not
+// switched to an alternate buffer: what the program wrote stays visible
+// after it ends.
 //
 // Every sequence sent to the terminal:
 //   CSI 6 n        asks for the cursor position, once at start; the answer
@@ -14,13 +15,23 @@
 //                  screen up by one row, the new bottom row blank
 //   BS             moves it one column left
 //   CSI n X        blanks n cells from the cursor on, which stays in place
+//   CSI 0 m        the terminal's own colours, for the attribute 0x07
+//   CSI f ; b m    the colours of any other attribute, text and background
+//                  (f is 30 ... 37 or 90 ... 97, b 40 ... 47 or 100 ... 107,
+//                  the bright ones for the upper eight colours); only the
+//                  one that changes when the other stays
+//   CSI ? 25 l     hides the cursor
+//   CSI ? 25 h     shows it
 //   the characters of code page 852 in UTF-8; bytes 0 ... 31 and 127 as the
 //   symbols a console shows for them, since a cell holds no control code
 // When a stop signal stops the program, the cursor goes below the window
 // (CSI row ; column H to its bottom row, then LF) and the terminal's mode is
 // given back; on continuing the mode is set again and the window is drawn
-// anew from the characters the console keeps, each row with
-// CSI row ; column H, its characters and CSI n X for its blank end.
+// anew from the cells the console keeps, each row with CSI row ; column H,
+// its characters in their colours and CSI n X for its blank end, the cursor
+// hidden again if the program had hidden it. Whenever the terminal is given
+// back, at a stop and at every way out, it gets its own colours back and its
+// cursor shown, when the program changed them.
 //
 // The output of one write operation is collected and goes out in one write
 // when screen output puts the cursor at its final position, so every
@@ -54,7 +65,33 @@ namespace {
 termios original_mode;
 termios raw_mode;
 
-void restore_mode() { tcsetattr(STDIN_FILENO, TCSANOW, &original_mode); }
+// What the program has changed of the terminal's look, for restore_mode,
+// which the signal handlers run too.
+volatile sig_atomic_t colours_changed = 0;
+volatile sig_atomic_t cursor_hidden = 0;
+
+// Gives the terminal back as the program found it: its mode, its colours
+// and its cursor shown, all in one write.
+void restore_mode()
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
+    static constexpr char own_colours[] = "\x1b[0m";
+    static constexpr char cursor_shown[] = "\x1b[?25h";
+    char look[sizeof own_colours + sizeof cursor_shown];
+    std::size_t n = 0;
+    if (colours_changed) {
+        std::memcpy(look, own_colours, sizeof own_colours - 1);
+        n += sizeof own_colours - 1;
+    }
+    if (cursor_hidden) {
+        std::memcpy(look + n, cursor_shown, sizeof cursor_shown - 1);
+        n += sizeof cursor_shown - 1;
+    }
+    if (n > 0) {
+        ssize_t ignored = ::write(STDOUT_FILENO, look, n);
+        (void)ignored;
+    }
+}
 
 long long milliseconds_now()
 {
@@ -77,6 +114,7 @@ public:
         cursor_ = ask_cursor_position();
         at_ = cursor_;
         cells_.assign(static_cast<std::size_t>(window_.right * window_.bottom), ' ');
+        attributes_.assign(cells_.size(), own_attribute);
         below_window_ = "\x1b[" + std::to_string(window_.bottom) + ";1H\n";
     }
 
@@ -89,7 +127,7 @@ public:
     void redraw_soon() { redraw_soon_ = 1; }
 
     Rect window() const override { return window_; }
-    std::uint16_t attribute() const override { return 0x07; }
+    std::uint16_t attribute() const override { return own_attribute; }
     Position cursor() const override { return cursor_; }
 
     void set_cursor(Position p) override
@@ -98,11 +136,13 @@ public:
         flush();
     }
 
-    void write_cell(Position p, unsigned char character, std::uint16_t) override
+    void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
         move_to(p);
+        use_attribute(attribute);
         append_utf8(out_, cell_character(character));
         cells_[cell_index(p)] = character;
+        attributes_[cell_index(p)] = static_cast<std::uint8_t>(attribute);
         if (at_.column == window_.right) {
             wrap_pending_ = true;
         } else {
@@ -110,22 +150,36 @@ public:
         }
     }
 
-    void blank(Position from, int count, std::uint16_t) override
+    void blank(Position from, int count, std::uint16_t attribute) override
     {
         move_to(from);
+        use_attribute(attribute);
         out_ += "\x1b[" + std::to_string(count) + "X";
         std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count, ' ');
+        std::fill_n(attributes_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count,
+                    static_cast<std::uint8_t>(attribute));
     }
 
     // The only rectangle screen mode scrolls is the window, here the whole
     // screen, which LF on its bottom row scrolls.
-    void scroll_up(Rect, std::uint16_t) override
+    void scroll_up(Rect, std::uint16_t attribute) override
     {
         move_to({wrap_pending_ ? 1 : at_.column, window_.bottom});
+        use_attribute(attribute);
         out_ += '\n';
         auto width = static_cast<std::ptrdiff_t>(window_.right);
         std::rotate(cells_.begin(), cells_.begin() + width, cells_.end());
         std::fill(cells_.end() - width, cells_.end(), ' ');
+        std::rotate(attributes_.begin(), attributes_.begin() + width, attributes_.end());
+        std::fill(attributes_.end() - width, attributes_.end(), static_cast<std::uint8_t>(attribute));
+    }
+
+    void show_cursor(bool shown) override
+    {
+        if (shown == !cursor_hidden) return;
+        out_ += shown ? "\x1b[?25h" : "\x1b[?25l";
+        cursor_hidden = !shown;
+        flush();
     }
 
     void flush() override
@@ -148,7 +202,9 @@ public:
             has_held_back_ = false;
             return held_back_;
         }
-        KeyEvent e = next_key_down();
+        key_down_arrived(-1);
+        KeyEvent e = next_;
+        has_next_ = false;
         bool alt = (e.modifiers & left_alt) != 0;
         if (alt_down_ && !alt) {
             alt_down_ = false;
@@ -163,6 +219,12 @@ public:
         return e;
     }
 
+    bool key_event_waiting(int timeout_ms) override
+    {
+        flush();
+        return has_held_back_ || key_down_arrived(timeout_ms);
+    }
+
 private:
     std::size_t cell_index(Position p) const
     {
@@ -170,24 +232,67 @@ private:
     }
 
     // The shell has had the terminal: every row is drawn from the kept
-    // characters, with explicit moves, as nothing is known of where the
-    // shell left the cursor. What the output held back is in the kept
-    // characters already.
+    // cells, with explicit moves, as nothing is known of where the shell
+    // left the cursor, in the terminal's own colours, which it was given
+    // back with. What the output held back is in the kept cells already.
     void redraw()
     {
         redraw_soon_ = 0;
         out_.clear();
+        sent_attribute_ = own_attribute;
+        colours_changed = 0;
+        if (cursor_hidden) out_ += "\x1b[?25l";
         const int width = window_.right;
         for (int row = 1; row <= window_.bottom; ++row) {
             out_ += "\x1b[" + std::to_string(row) + ";1H";
-            const unsigned char* cells = &cells_[cell_index({1, row})];
+            const std::size_t first = cell_index({1, row});
+            const unsigned char* cells = &cells_[first];
+            const std::uint8_t* attributes = &attributes_[first];
+            // The blank end: blanks in the attribute of the row's last cell.
             int used = width;
-            while (used > 0 && cells[used - 1] == ' ') --used;
-            for (int i = 0; i < used; ++i) append_utf8(out_, cell_character(cells[i]));
-            if (used < width) out_ += "\x1b[" + std::to_string(width - used) + "X";
+            while (used > 0 && cells[used - 1] == ' ' && attributes[used - 1] == attributes[width - 1]) --used;
+            for (int i = 0; i < used; ++i) {
+                use_attribute(attributes[i]);
+                append_utf8(out_, cell_character(cells[i]));
+            }
+            if (used < width) {
+                use_attribute(attributes[width - 1]);
+                out_ += "\x1b[" + std::to_string(width - used) + "X";
+            }
             at_ = {std::min(used + 1, width), row};
             wrap_pending_ = used == width;
         }
+    }
+
+    // Appends the sequence that gives the cells written next the colours of
+    // attribute a, unless the terminal has them already.
+    void use_attribute(std::uint16_t a)
+    {
+        a &= 0xFF;
+        if (a == sent_attribute_) return;
+        if (a == own_attribute) {
+            out_ += "\x1b[0m";
+        } else {
+            bool from_own = sent_attribute_ == own_attribute;
+            bool text = from_own || (a & 15) != (sent_attribute_ & 15);
+            bool background = from_own || (a >> 4) != (sent_attribute_ >> 4);
+            out_ += "\x1b[";
+            if (text) out_ += std::to_string(sgr_colour(a & 15, 30));
+            if (text && background) out_ += ';';
+            if (background) out_ += std::to_string(sgr_colour(a >> 4, 40));
+            out_ += 'm';
+        }
+        sent_attribute_ = a;
+        colours_changed = a != own_attribute;
+    }
+
+    // The SGR number of a console colour: base + 0 ... 7 for the lower
+    // eight, base + 60 ... 67 for the bright ones. The console numbers the
+    // colours with blue in bit 0, the terminal with red in it.
+    static int sgr_colour(int colour, int base)
+    {
+        static constexpr int terminal_order[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        return base + (colour >= 8 ? 60 : 0) + terminal_order[colour & 7];
     }
 
     // Appends the cheapest bytes that take the terminal's cursor to p.
@@ -274,10 +379,20 @@ private:
         return got > 0;
     }
 
-    KeyEvent next_key_down()
+    // Decodes the next key press into next_, waiting at most timeout_ms for
+    // it (-1: no limit); false when none came in that time.
+    bool key_down_arrived(int timeout_ms)
     {
-        for (;;) {
-            if (pending_ == 0 && !(wait_input(-1) && read_input())) hang_up();
+        long long deadline = milliseconds_now() + timeout_ms;
+        while (!has_next_) {
+            if (pending_ == 0) {
+                int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(deadline - milliseconds_now(), 0LL));
+                if (!wait_input(left)) {
+                    if (timeout_ms < 0) hang_up();
+                    return false;
+                }
+                if (!read_input()) hang_up();
+            }
             DecodedKey d = decode_key(input_, pending_, pending_ < sizeof input_);
             if (d.length == 0) {
                 // An unfinished sequence: its rest follows at once, or it
@@ -290,8 +405,12 @@ private:
             }
             std::memmove(input_, input_ + d.length, pending_ - d.length);
             pending_ -= d.length;
-            if (d.is_key) return d.event;
+            if (d.is_key) {
+                next_ = d.event;
+                has_next_ = true;
+            }
         }
+        return true;
     }
 
     // Reading fails only when the terminal is gone: the program ends as
@@ -310,9 +429,13 @@ private:
     // moves it explicitly first.
     Position at_;
     bool wrap_pending_ = false;
+    static constexpr std::uint16_t own_attribute = 0x07;
+    std::uint16_t sent_attribute_ = own_attribute;
     std::string out_;
-    // The window's characters, row by row, as the console last placed them.
+    // The window's characters and their attributes, row by row, as the
+    // console last placed them.
     std::vector<unsigned char> cells_;
+    std::vector<std::uint8_t> attributes_;
     std::string below_window_;
     volatile sig_atomic_t redraw_soon_ = 0;
 
@@ -321,6 +444,8 @@ private:
     bool alt_down_ = false;
     KeyEvent held_back_;
     bool has_held_back_ = false;
+    KeyEvent next_;
+    bool has_next_ = false;
 };
 
 TerminalConsole terminal;
