@@ -14,10 +14,7 @@ namespace {
 using conrt::LONGINT;
 using testing_support::output_of;
 
-class Programs : public ::testing::Test {
-protected:
-    void SetUp() override { conrt::start(conrt::Mode::plain); }
-};
+using Programs = testing_support::PlainModeProcedures;
 
 // An array of n elements whose element i is 5 * i + step(i).
 template <class Step>

@@ -16,10 +16,7 @@ namespace {
 using conrt::LONGINT;
 using testing_support::output_of;
 
-class Programs : public ::testing::Test {
-protected:
-    void SetUp() override { conrt::start(conrt::Mode::plain); }
-};
+using Programs = testing_support::PlainModeProcedures;
 
 int lines_of(const std::string& text)
 {

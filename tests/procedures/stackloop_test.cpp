@@ -14,10 +14,7 @@ namespace {
 
 using conrt::LONGINT;
 
-class Programs : public ::testing::Test {
-protected:
-    void SetUp() override { conrt::start(conrt::Mode::plain); }
-};
+using Programs = testing_support::PlainModeProcedures;
 
 // A stop's message, which the runtime writes to its output stream, read
 // by the death test from standard error.

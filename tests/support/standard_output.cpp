@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include <conrt/program.hpp>
+
 #include "streams.hpp"
 #include "test_files.hpp"
 
@@ -27,6 +29,8 @@ void follow_descriptor_1()
 }
 
 }  // namespace
+
+void PlainModeProcedures::SetUp() { conrt::start(conrt::Mode::plain); }
 
 std::string output_of(const std::function<void()>& write)
 {

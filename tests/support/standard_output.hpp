@@ -1,12 +1,22 @@
-// Standard output of the test process itself, for tests that call a
-// program's procedures directly: what they write through the runtime's
-// output stream, and that output sent where a death test reads it.
+// For the tests that call a program's procedures directly: the runtime
+// started as the program starts it, what the procedures write to standard
+// output through the runtime's output stream, and that output sent where a
+// death test reads it.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
+
+// The fixture of such a test: the runtime started in plain mode, as the
+// program starts it.
+class PlainModeProcedures : public ::testing::Test {
+protected:
+    void SetUp() override;
+};
 
 // What `write` sends to standard output through the runtime's output
 // stream, which is passed on before the capture ends.
