@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/terminal_keys.hpp"
+#include "posix/terminal_keys.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/screen_mode.hpp"
-#include "terminal/terminal_keys.hpp"
+#include "posix/terminal_keys.hpp"
 
 using namespace conrt;
 

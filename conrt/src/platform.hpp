@@ -1,7 +1,14 @@
 // The platform layer: everything the runtime asks of the operating system.
-// The build picks one implementation (posix/ or windows/, with the
-// terminal/ console for a terminal); nothing above this layer knows which
-// runs.
+// The build picks one port, each in its folder with its own sources.cmake:
+//   posix/         POSIX systems: input and output, files, faults, the
+//                  back-trace and the console on a terminal; what POSIX
+//                  leaves to the system and the processor
+//                  (posix/machine.hpp) is in a folder for each pair:
+//   linux_x86_64/  Linux on x86-64
+//   windows/       Windows on x86-64, with the Win32 console window
+//   web/           a web page (emscripten), with posix/'s input and
+//                  output and console on the page's terminal
+// Nothing above this layer knows which runs.
 // Failure codes are those of errors.hpp, 0 for none.
 #pragma once
 

@@ -1,13 +1,12 @@
 // The platform layer on a POSIX system: faults, the memory set aside for
 // the report, the exit and the back-trace. Input and output are in
-// io_posix.cpp.
+// io_posix.cpp; what POSIX leaves to the system and the processor, in
+// machine.hpp.
 
 #include <errno.h>
-#include <fenv.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -21,6 +20,7 @@
 
 #include "backtrace_places.hpp"
 #include "platform.hpp"
+#include "posix/machine.hpp"
 
 namespace conrt::platform {
 
@@ -68,10 +68,8 @@ void on_signal(int signal, siginfo_t* info, void* context)
     static volatile sig_atomic_t stopping = 0;
     if (stopping) _exit(processor_fault);
     stopping = 1;
-    const mcontext_t& regs = static_cast<ucontext_t*>(context)->uc_mcontext;
-    auto ip = static_cast<std::uintptr_t>(regs.gregs[REG_RIP]);
-    auto sp = static_cast<std::uintptr_t>(regs.gregs[REG_RSP]);
-    fault_stop(fault_number(signal, info, sp), ip);
+    FaultRegisters at = fault_registers(context);
+    fault_stop(fault_number(signal, info, at.stack_pointer), at.instruction);
 }
 
 }  // namespace
@@ -107,7 +105,7 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    trap_float_exceptions();
     return true;
 }
 
