@@ -255,8 +255,14 @@ describe('the index', () => {
     const requests = [];
     page.on('request', (r) => requests.push(r.url()));
     const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
-    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval'];
+    const names = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
     assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
+    // Each says what it shows and reads: the build's list has no program
+    // without a description.
+    const described = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
+    for (const [i, texts] of described.entries()) {
+      assert.ok(texts.every((t) => t !== '' && t !== 'undefined'), names[i]);
+    }
     for (const [, doc] of rows) {
       const response = await page.goto(doc);
       assert.equal(response.status(), 200, doc);
