@@ -24,9 +24,13 @@
 #include <string>
 #include <vector>
 
+#include <conrt/cp852.hpp>
+
 namespace {
 
-const std::string cycle_message = "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na";
+using namespace conrt::literals;
+
+const std::string cycle_message = "Tato množina není částečně uspořádána"_cp852;
 
 // The folder of this process's runs, removed when the fuzzing ends.
 const char* folder()

@@ -2,7 +2,11 @@
 // code page 852 bytes the programs wrote as escapes before; a literal the
 // code page cannot hold does not compile.
 
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +17,15 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// True when "..."_cp852 compiles for the literal S.
+// True when "..."_cp852 compiles for the literal S, whose chars the
+// literal operator takes one by one.
+template <Utf8Literal S, std::size_t... i>
+constexpr bool converts_chars(std::index_sequence<i...>)
+{
+    return requires { operator""_cp852<char, S.text[i]...>(); };
+}
 template <Utf8Literal S>
-concept converts = requires { operator""_cp852<S>(); };
+concept converts = converts_chars<S>(std::make_index_sequence<sizeof S.text - 1>{});
 
 static_assert(converts<"počet dam">);
 static_assert(converts<"">);
@@ -32,7 +42,14 @@ static_assert(!converts<"\xC1\x81">);
 static_assert(!converts<"\xF8\x80\x80\x80\x80">);
 
 struct Text {
+    // Every byte of the literal, a NUL amid the text included; the closing
+    // NUL must be there too.
+    template <std::size_t N>
+    Text(const char (&literal)[N], std::string_view old) : converted(literal, N - 1), closed(literal[N - 1] == '\0'), old_bytes(old)
+    {
+    }
     std::string_view converted;
+    bool closed;
     std::string_view old_bytes;
 };
 
@@ -65,7 +82,50 @@ TEST(Cp852Literal, ProgramTextsKeepTheirBytes)
     };
     for (const Text& t : texts) {
         EXPECT_EQ(t.converted, t.old_bytes);
+        EXPECT_TRUE(t.closed) << t.old_bytes;
     }
+}
+
+void take_view(std::string_view) {}
+void take_string(const std::string&) {}
+void take_pointer(const char*) {}
+
+// The literal goes wherever a string literal goes, in the forms a program
+// uses one, with every compiler the runtime is built with.
+TEST(Cp852Literal, GoesWhereAStringLiteralGoes)
+{
+    const std::string word = "ř";
+    const std::string y{"\xFD"};
+    std::string braced{"příliš"_cp852};
+    std::string copied = "příliš"_cp852;
+    std::string parenthesised("příliš"_cp852);
+    std::string joined = std::string("ř"_cp852) + y;
+    std::string both = y + "é"_cp852 + y;
+    std::string front = "é"_cp852 + y;
+    std::string grown{"p"_cp852};
+    grown += "ř"_cp852;
+    std::vector<std::string> listed{"ř"_cp852, "é"_cp852};
+    constexpr std::string_view view = "příliš"_cp852;
+    const char* pointer = "příliš"_cp852;
+    take_view("ř"_cp852);
+    take_string("ř"_cp852);
+    take_pointer("ř"_cp852);
+
+    const std::string expected = "p\xFD\xA1li\xE7";
+    EXPECT_EQ(braced, expected);
+    EXPECT_EQ(copied, expected);
+    EXPECT_EQ(parenthesised, expected);
+    EXPECT_EQ(view, expected);
+    EXPECT_EQ(std::strlen(pointer), 6u);
+    EXPECT_EQ(joined, "\xFD\xFD");
+    EXPECT_EQ(both, "\xFD\x82\xFD");
+    EXPECT_EQ(front, "\x82\xFD");
+    EXPECT_EQ(grown, "p\xFD");
+    EXPECT_EQ(listed, (std::vector<std::string>{"\xFD", "\x82"}));
+    EXPECT_TRUE(y == "ř"_cp852);
+    EXPECT_TRUE("ř"_cp852 == y);
+    EXPECT_NE(word, "ř"_cp852);
+    static_assert(sizeof "příliš"_cp852 == 7);
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
 // when the runtime's start-up has begun; from there on every run ends with
 // the whole transcript, or with 203 (memory for the start or the heap) or
 // 202 (the stack, for the program that recurses without end) and its
-// report, never by a signal.
+// report, never by a signal; a run that stops anyway may also give its own
+// stop with a report of fewer names.
 TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
@@ -136,7 +137,10 @@ TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
             started = true;
             std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
             if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
-            EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202) << what << ": " << r.exit_code << " " << r.signal;
+            // A run that stops anyway may give its own stop, whose report
+            // names fewer routines where the debug information does not fit.
+            EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202 || (r.signal == 0 && r.exit_code == whole.exit_code))
+                << what << ": " << r.exit_code << " " << r.signal;
             EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), r.exit_code)) << what << ":\n" << r.output;
         }
         EXPECT_TRUE(started) << run.program;

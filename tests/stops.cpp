@@ -55,6 +55,7 @@ enum Stop : LONGINT {
     inlined_division = 18,
     nothrow_new = 19,
     aligned_heap_exhausted = 20,
+    ieee_results = 21,
 };
 
 // More than any heap has room for.
@@ -136,6 +137,24 @@ void STOP(LONGINT how)
         rewrite(ready, 4);
         close(ready);
         while (!read_text_line().empty()) skip_line();
+        break;
+    }
+    case ieee_results: {
+        // IEEE results inside the guards, from the operations themselves
+        // and from the library's calls, a guard inside another included;
+        // after them a division by zero stops the program again.
+        bool ieee;
+        {
+            IeeeResults outer;
+            {
+                IeeeResults inner;
+                ieee = std::exp(1000.0 + real_zero) == HUGE_VAL && huge * 10.0 == HUGE_VAL;
+            }
+            ieee = ieee && std::log(real_zero) == -HUGE_VAL && 1.0 / real_zero == HUGE_VAL &&
+                   std::isnan(real_zero / real_zero);
+        }
+        write_text(ieee ? "IEEE " : "no IEEE ");
+        write_real(1.0 / real_zero);
         break;
     }
     }

@@ -69,6 +69,16 @@ TEST(Stops, ReportAndExitCode)
     }
 }
 
+// Inside the guard floating-point operations give IEEE results; after it
+// a division by zero stops with 200.
+TEST(Stops, IeeeResultsOnlyInsideTheGuard)
+{
+    testing_support::TempDir dir;
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "21\n", .directory = dir.path()});
+    EXPECT_EQ(r.exit_code, 200);
+    EXPECT_TRUE(is_report(report_around(r.output, "stop: IEEE "), 200)) << r.output;
+}
+
 // A parent may start a program with the fault signals blocked; each fault
 // is still the runtime's stop with its report, not the end of the process.
 TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
@@ -120,7 +130,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 29 of tests/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 33 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 109 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 110 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }

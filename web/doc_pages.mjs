@@ -34,6 +34,7 @@ for (const name of names) {
 <html lang="en">
 <head>
 <meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
 <title>${name}</title>
 <link rel="stylesheet" href="../style.css">
 </head>

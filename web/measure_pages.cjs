@@ -53,13 +53,20 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     console.log(`${name}: first prompt ${median(times).toFixed(0)} ms after the page's load began`);
   }
 
-  for (const [name, input] of [['deeprec', ''], ['queens', '10\n' + '\n'.repeat(100) + '0\n']]) {
-    const web = [];
+  // A run in plain mode (input in the link) and on the console (no input):
+  // from the module's start, its compiling included, and from the end of
+  // its loading, to the exit.
+  for (const [name, input, link] of [['deeprec', '', '?input='], ['deeprec', '', null],
+                                     ['queens', '10\n' + '\n'.repeat(100) + '0\n', '?input=']]) {
+    const whole = [];
+    const running = [];
     for (let i = 0; i < 5; i++) {
       const page = await browser.newPage();
-      await page.goto(`${origin}/${name}.html?input=${encodeURIComponent(input)}`);
-      await page.waitForFunction(() => run && run.ended, {polling: 'raf'});
-      web.push(await page.evaluate(() => run.endedAt - run.startedAt));
+      await page.goto(`${origin}/${name}.html${link === null ? '' : link + encodeURIComponent(input)}`);
+      await page.waitForFunction(() => run && run.ended, {polling: 'raf', timeout: 60000});
+      const [w, r] = await page.evaluate(() => [run.endedAt - run.startedAt, run.endedAt - run.loadedAt]);
+      whole.push(w);
+      running.push(r);
       await page.close();
     }
     const linux = [];
@@ -68,9 +75,12 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       spawnSync(path.join(native, name, name), {input});
       linux.push(Number(process.hrtime.bigint() - start) / 1e6);
     }
-    const w = median(web);
+    const w = median(whole);
+    const r = median(running);
     const l = median(linux);
-    console.log(`${name} ${JSON.stringify(input.slice(0, 3))}: page ${w.toFixed(1)} ms, Linux ${l.toFixed(1)} ms, ratio ${(w / l).toFixed(0)}`);
+    console.log(`${name} ${JSON.stringify(input.slice(0, 3))} ${link === null ? 'on the console' : 'in plain mode'}: ` +
+                `page ${w.toFixed(1)} ms (${r.toFixed(1)} ms once loaded), Linux ${l.toFixed(1)} ms, ` +
+                `ratio ${(w / l).toFixed(0)} (${(r / l).toFixed(0)} once loaded)`);
   }
   await browser.close();
   server.close();

@@ -132,10 +132,14 @@ describe('plain mode: the same transcript as the native program', () => {
     {name: 'queens', input: '4\n\n6\n\n0\n'},
     {name: 'runmerge', input: ''},
     {name: 'depsort', input: ''},
+    // A line of 16,001 characters, whose evaluation nests 8,000 calls deep.
+    {name: 'exprval', input: '1' + '+1'.repeat(8000) + '\n\n'},
   ];
   for (const c of cases) {
-    test(`${c.name} with ${JSON.stringify(c.input)}`, async () => {
-      const page = await open(`${c.name}.html?input=${encodeURIComponent(c.input)}`);
+    test(`${c.name} with ${JSON.stringify(c.input.length > 40 ? c.input.slice(0, 40) + '…' : c.input)}`, async () => {
+      // A server takes no query as long as the deep line: it goes in the fragment.
+      const link = c.input.length > 4096 ? '#input=' : '?input=';
+      const page = await open(`${c.name}.html${link}${encodeURIComponent(c.input)}`);
       const web = await ended(page);
       const files = Object.fromEntries(Object.entries(await pageFiles(page)).filter(([n]) => n === 'TOPO.DTA')
         .map(([n, bytes]) => [n, Buffer.from(bytes)]));
@@ -309,7 +313,9 @@ describe('the console', () => {
     await waitForScreen(page, /konec\) $/m);
     await page.keyboard.type('19');
     await page.keyboard.press('Backspace');
-    await page.keyboard.type('8');
+    await page.keyboard.type('85');
+    // An erased character at the line's end leaves no blank in the row.
+    await page.keyboard.press('Backspace');
     await page.keyboard.press('Enter');
     await waitForScreen(page, /konec\) 18\n3\n/);
     await page.keyboard.type('0');
@@ -319,6 +325,141 @@ describe('the console', () => {
     // The terminal's text: the output with the typed lines echoed, as edited.
     const prompt = 'zadej číslo: (0 nebo záporné číslo = konec) ';
     assert.equal(transcript, `7 12 18 24 28 34 37 44 47 53 58 61 67 71 79 \r\n${prompt}18\r\n3\r\n${prompt}0\r\n`);
+    await page.close();
+  });
+});
+
+describe('the page as its user finds it', () => {
+  // Control bytes in a link's input show as their symbols and move nothing:
+  // this one would clear the terminal and write over its first row.
+  test('escape bytes in the input leave the terminal as the output has it', async () => {
+    const input = '\x1b[2J\b\bX\n\n';
+    const page = await open('exprval.html?input=' + encodeURIComponent(input));
+    const {transcript} = await ended(page);
+    const want = await nativeRun(page, 'exprval', input);
+    assert.equal(transcript, want.output);
+    // The first row stays the output's first line; the escape byte shows as
+    // its symbol, the backspaces act (X and the rest of the line are written
+    // over "2J").
+    const rows = (await screen(page)).split('\n');
+    assert.equal(rows[0], want.output.split('\r\n')[0]);
+    assert.ok(rows.includes('Zadejte vyraz: ←[X = chybny vyraz'), rows.join('\n'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The fragment never reaches the server, so it carries inputs of any
+  // length; the query still works (the plain-mode cases above).
+  test('the input in the fragment, longer than a server takes in a query', async () => {
+    const input = '1+2\n'.repeat(20000) + '\n';
+    const refused = await fetch(`${origin}/exprval.html?input=${encodeURIComponent(input)}`);
+    assert.equal(refused.status, 431);
+    const page = await open('exprval.html#input=' + encodeURIComponent(input));
+    const web = await ended(page);
+    const want = await nativeRun(page, 'exprval', input);
+    assert.equal(web.transcript, want.output);
+    assert.equal(web.exitCode, want.exitCode);
+    await page.close();
+  });
+
+  test('after the load and after Restart the terminal has the keyboard', async () => {
+    const page = await open('bisect.html');
+    await waitForScreen(page, /konec\) $/m);
+    const inTerminal = () => page.evaluate(() => document.getElementById('terminal').contains(document.activeElement));
+    assert.ok(await inTerminal());
+    await page.click('#restart');
+    await waitForScreen(page, /konec\) $/m);
+    assert.ok(await inTerminal());
+    // Enter restarts nothing: it ends the typed line.
+    await page.keyboard.type('18');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /konec\) 18\n3\n/);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    assert.equal((await ended(page)).exitCode, 0);
+    await page.close();
+  });
+
+  // With a selection Ctrl+C copies it and the run goes on; without one it
+  // ends the run; the Copy button copies the transcript.
+  test('Ctrl+C copies a selection, the Copy button the transcript', async () => {
+    const page = await open('bisect.html');
+    await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    await waitForScreen(page, /konec\) $/m);
+    await page.evaluate(() => terminal.select(0, 0, 10));
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    assert.equal(await clipboard(), '7 12 18 24');
+    assert.equal(await page.$eval('#state', (e) => e.textContent), 'running');
+    await page.evaluate(() => terminal.clearSelection());
+    await page.keyboard.type('18');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /konec\) 18\n3\n/);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 130);
+    await page.click('#copy');
+    await page.waitForFunction((t) => navigator.clipboard.readText().then((c) => c === t), {timeout: deadline}, transcript);
+    await page.close();
+  });
+
+  // The status names an exit code once there is one; the screen-mode
+  // transcript holds each screen the run cleared, in order; an erased
+  // character leaves no blank behind.
+  test('the status line and the transcript of a screen-mode run', async () => {
+    const page = await open('queens.html');
+    assert.equal(await page.$eval('#exit', (e) => e.hidden), true);
+    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await page.keyboard.type('47');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /stiskni klávesu\.\.\./);
+    await page.keyboard.type('x');
+    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    const {exitCode, transcript} = await ended(page);
+    assert.equal(exitCode, 0);
+    assert.equal(await page.$eval('#controls', (e) => e.innerText.trim()), 'Restart Copy the transcript ended, exit code 0');
+    const prompt = 'počet dam (číslo <=0 znamená konec): ';
+    assert.match(transcript, new RegExp(`^${prompt.replace(/[()]/g, '\\$&')}4\r\n\\(2,4,1,3,\\)\r\n\\(3,1,4,2,\\)\r\n` +
+                                        `úloha má 2 řešení\r\nstiskni klávesu\\.\\.\\.\r\n` +
+                                        `${prompt.replace(/[()]/g, '\\$&')}0\r\n$`));
+    await page.close();
+  });
+
+  // A text file is saved and shown in code page 852, as the programs read
+  // and write it; deleting it empties the editor.
+  test('depsort\'s TOPO.DTA saved, shown and deleted', async () => {
+    const page = await open('depsort.html?input=');
+    await ended(page);
+    await page.$eval('#file-text', (e) => { e.value = '1 2 0\nčást'; });
+    await page.click('#save');
+    await page.waitForFunction(() => disk.get('TOPO.DTA').length === 11);
+    assert.deepEqual((await pageFiles(page))['TOPO.DTA'],
+                     [...Buffer.from('1 2 0\r\n', 'latin1'), 0x9F, 0xA0, 0x73, 0x74]);
+    await page.click('#file-list tr[data-name="TOPO.DTA"] button:not(.delete)');
+    await page.waitForFunction(() => !document.getElementById('file-view').hidden);
+    assert.equal(await page.$eval('#file-view', (e) => e.textContent), 'TOPO.DTA:\n1 2 0\r\nčást');
+    await page.click('#file-list tr[data-name="TOPO.DTA"] button.delete');
+    assert.equal(await page.$eval('#file-text', (e) => e.value), '');
+    await page.close();
+  });
+
+  // Only depsort reads a file the user edits; a file page shows no view
+  // before a file is chosen; each program's page links to its documentation.
+  test('runmerge\'s page: no editor, no empty view, a link to its documentation', async () => {
+    const page = await open('runmerge.html?input=');
+    await ended(page);
+    assert.equal(await page.$eval('#editor', (e) => e.hidden), true);
+    assert.equal(await page.$eval('#file-view', (e) => e.hidden), true);
+    const links = await page.$$eval('a', (as) => as.filter((a) => a.offsetParent !== null).map((a) => a.href));
+    assert.deepEqual(links, [`${origin}/index.html`, `${origin}/docs/runmerge.html`]);
+    assert.equal(await page.$eval('meta[name="viewport"]', (m) => m.content), 'width=device-width, initial-scale=1');
     await page.close();
   });
 });

@@ -57,24 +57,22 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
 {
-    operation(__builtin_return_address(0), [&] { set_name(f.name, f.stream.state, name); });
+    operation([&] { set_name(f.name, f.stream.state, name); });
 }
 
 [[gnu::noinline]] void rewrite(RecordFile& f, std::size_t record_size)
 {
-    operation(__builtin_return_address(0),
-              [&] { open_record_file(f, record_size, platform::Open::create_read_write); });
+    operation([&] { open_record_file(f, record_size, platform::Open::create_read_write); });
 }
 
 [[gnu::noinline]] void reset(RecordFile& f, std::size_t record_size)
 {
-    operation(__builtin_return_address(0),
-              [&] { open_record_file(f, record_size, platform::Open::existing_read_write); });
+    operation([&] { open_record_file(f, record_size, platform::Open::existing_read_write); });
 }
 
 [[gnu::noinline]] void write_record(RecordFile& f, const void* record)
 {
-    operation(__builtin_return_address(0), [&] {
+    operation([&] {
         detail::RecordStream& s = f.stream;
         if (!usable(s.state, Access::writing)) return;
         failure_code = platform::write_all(s.handle, static_cast<const unsigned char*>(record), s.record_size);
@@ -87,7 +85,7 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] void read_record(RecordFile& f, void* record)
 {
-    operation(__builtin_return_address(0), [&] {
+    operation([&] {
         detail::RecordStream& s = f.stream;
         if (!usable(s.state, Access::reading)) return;
         auto* bytes = static_cast<unsigned char*>(record);
@@ -104,7 +102,7 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] bool at_eof(RecordFile& f)
 {
-    return operation(__builtin_return_address(0), [&] {
+    return operation([&] {
         const detail::RecordStream& s = f.stream;
         if (!usable(s.state, Access::any)) return false;
         const auto size = static_cast<std::int64_t>(s.record_size);
@@ -114,17 +112,17 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] void close(RecordFile& f)
 {
-    operation(__builtin_return_address(0), [&] { close_file(f.stream.state, f.stream.handle); });
+    operation([&] { close_file(f.stream.state, f.stream.handle); });
 }
 
 [[gnu::noinline]] void assign(TextFile& f, std::string_view name)
 {
-    operation(__builtin_return_address(0), [&] { set_name(f.name, f.stream.state, name); });
+    operation([&] { set_name(f.name, f.stream.state, name); });
 }
 
 [[gnu::noinline]] void reset(TextFile& f)
 {
-    operation(__builtin_return_address(0), [&] {
+    operation([&] {
         TextStream& s = f.stream;
         std::int64_t length = 0;
         if (!reopen(f.name, s.state, s.handle, platform::Open::existing_read, length)) return;
@@ -138,12 +136,12 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] LONGINT read_int(TextFile& f)
 {
-    return operation(__builtin_return_address(0), [&] { return read_int_from(f.stream); });
+    return operation([&] { return read_int_from(f.stream); });
 }
 
 [[gnu::noinline]] void close(TextFile& f)
 {
-    operation(__builtin_return_address(0), [&] { close_file(f.stream.state, f.stream.handle); });
+    operation([&] { close_file(f.stream.state, f.stream.handle); });
 }
 
 }  // namespace conrt

@@ -68,6 +68,11 @@ std::uint16_t close_file(Handle h);
 // when the stack a fault's report runs on cannot be had.
 bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
 
+// Turns the calling thread's floating-point traps on or off, with the flags
+// of earlier operations cleared so that none traps late; returns whether
+// they were on.
+bool set_float_traps(bool on);
+
 // Memory held from the start for the run-time error report, given back
 // when a report begins, so that a report of exhausted memory or stack
 // finds room for its text and back-trace. set_aside_report_memory returns

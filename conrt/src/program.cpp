@@ -181,9 +181,8 @@ void halt_program(std::int32_t n)
     exit_sequence();
 }
 
-void check_io(const void* return_address)
+void stop_at_failure(const void* return_address)
 {
-    if (failure_code == 0) return;
     std::uint16_t n = failure_code;
     failure_code = 0;
     stop_with_error(n, reinterpret_cast<std::uintptr_t>(return_address), false);

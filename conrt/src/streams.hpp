@@ -23,31 +23,35 @@ extern std::uint16_t failure_code;
 // Binds the three streams to standard output and input.
 void open_standard_streams();
 
-// The input/output check after every operation: a pending failure becomes a
-// run-time error stop raised at `return_address`, in the program, right
-// after the operation that failed.
-void check_io(const void* return_address);
+// The input/output check's stop: the pending failure becomes a run-time
+// error stop raised at `return_address`, in the program, right after the
+// operation that failed.
+[[noreturn, gnu::cold]] void stop_at_failure(const void* return_address);
 
 // The frame of every operation: the work, unless a failure is already
 // pending, then the input/output check. A failure is reported at the place
 // in the program right after the call, which is the return address of the
 // operation itself; so each operation is kept out of line
-// ([[gnu::noinline]]) and passes its own __builtin_return_address(0):
+// ([[gnu::noinline]]) and this frame is inlined into it, where
+// __builtin_return_address(0) gives the operation's own return address:
 //
 //     [[gnu::noinline]] void close(RecordFile& f)
 //     {
-//         operation(__builtin_return_address(0), [&] { ... });
+//         operation([&] { ... });
 //     }
+//
+// The address is taken only once a failure is pending: in a web page each
+// taking of it costs a stack trace of the JavaScript engine.
 template <class Work>
-auto operation(const void* return_address, Work work)
+[[gnu::always_inline]] inline auto operation(Work work)
 {
     if constexpr (std::is_void_v<decltype(work())>) {
         if (failure_code == 0) work();
-        check_io(return_address);
+        if (failure_code != 0) stop_at_failure(__builtin_return_address(0));
     } else {
         decltype(work()) result{};
         if (failure_code == 0) result = work();
-        check_io(return_address);
+        if (failure_code != 0) stop_at_failure(__builtin_return_address(0));
         return result;
     }
 }

@@ -118,12 +118,12 @@ void pass_on_rest(TextStream& s)
 
 [[gnu::noinline]] void write_text(std::string_view t)
 {
-    operation(__builtin_return_address(0), [&] { write_out(t.data(), t.size()); });
+    operation([&] { write_out(t.data(), t.size()); });
 }
 
 [[gnu::noinline]] void write_int(std::int64_t v)
 {
-    operation(__builtin_return_address(0), [&] {
+    operation([&] {
         unsigned char text[20];
         std::size_t n = decimal_text(v, text);
         write_out(text + sizeof text - n, n);
@@ -132,12 +132,12 @@ void pass_on_rest(TextStream& s)
 
 [[gnu::noinline]] void write_char(char c)
 {
-    operation(__builtin_return_address(0), [&] { write_out(&c, 1); });
+    operation([&] { write_out(&c, 1); });
 }
 
 [[gnu::noinline]] void write_real(double x)
 {
-    operation(__builtin_return_address(0), [&] {
+    operation([&] {
         std::string t = real_text(x);
         write_out(t.data(), t.size());
     });
@@ -146,22 +146,22 @@ void pass_on_rest(TextStream& s)
 [[gnu::noinline]] void write_newline()
 {
     static constexpr unsigned char line_end[] = {13, 10};
-    operation(__builtin_return_address(0), [&] { write_out(line_end, sizeof line_end); });
+    operation([&] { write_out(line_end, sizeof line_end); });
 }
 
 [[gnu::noinline]] LONGINT read_int()
 {
-    return operation(__builtin_return_address(0), [&] { return read_int_from(input_stream); });
+    return operation([&] { return read_int_from(input_stream); });
 }
 
 [[gnu::noinline]] void skip_line()
 {
-    operation(__builtin_return_address(0), [&] { skip_line_from(input_stream); });
+    operation([&] { skip_line_from(input_stream); });
 }
 
 [[gnu::noinline]] std::string read_text_line()
 {
-    return operation(__builtin_return_address(0), [&] { return read_text_line_from(input_stream); });
+    return operation([&] { return read_text_line_from(input_stream); });
 }
 
 LONGINT read_int_from(TextStream& s)

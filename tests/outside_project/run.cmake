@@ -34,6 +34,6 @@ file(WRITE ${WORK}/word.txt "two\n")
 execute_process(COMMAND ${WORK}/build/sum INPUT_FILE ${WORK}/word.txt OUTPUT_FILE ${WORK}/word_output.txt
                 RESULT_VARIABLE code)
 file(READ ${WORK}/word_output.txt output)
-if(NOT code EQUAL 106 OR NOT output MATCHES "^prvn[^:]*: Runtime error 106 at \\$[0-9A-F]+\n  \\$[0-9A-F]+  main,  line 11 of [^\n]*main\\.cpp\n")
+if(NOT code EQUAL 106 OR NOT output MATCHES "^prvn[^:]*: Runtime error 106 at \\$[0-9A-F]+\n  \\$[0-9A-F]+  main,  line 15 of [^\n]*main\\.cpp\n")
   message(FATAL_ERROR "a word: exit code ${code}, output:\n${output}")
 endif()

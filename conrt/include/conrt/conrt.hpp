@@ -4,6 +4,7 @@
 #include <conrt/cp852.hpp>
 #include <conrt/errors.hpp>
 #include <conrt/files.hpp>
+#include <conrt/ieee_results.hpp>
 #include <conrt/keys.hpp>
 #include <conrt/program.hpp>
 #include <conrt/random.hpp>

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace conrt {
 
@@ -103,16 +105,47 @@ inline constexpr auto cp852_bytes = [] {
     return bytes;
 }();
 
+// The bytes of a converted literal and a closing NUL, as a string literal
+// holds them.
+template <char... bytes>
+inline constexpr char cp852_text[] = {bytes..., '\0'};
+
+template <Utf8Literal S, std::size_t... i>
+consteval const auto& cp852_literal(std::index_sequence<i...>)
+{
+    return cp852_text<cp852_bytes<S>[i]...>;
+}
+
+// The literal's chars as a text to convert.
+template <char... utf8>
+inline constexpr Utf8Literal<sizeof...(utf8) + 1> utf8_literal{{utf8..., '\0'}};
+
 inline namespace literals {
 
-// "..."_cp852 is the literal's code page 852 bytes: a constant view of
-// cp852_bytes, so a program pays nothing at run time.
-template <Utf8Literal S>
-    requires Cp852Text<S>
-consteval std::string_view operator""_cp852()
+// "..."_cp852 is the literal's code page 852 bytes as a constant array of
+// char with a closing NUL, the type a string literal has, so it goes
+// wherever a string literal goes (a std::string, a std::string_view, a
+// const char*, string concatenation) and a program pays nothing at run
+// time. Like a string literal, it converts to a view or a string up to its
+// first NUL; sizeof counts every byte and the closing NUL.
+//
+// The operator takes the literal's chars one by one, a GNU form that GCC
+// and clang both accept. The standard form, the literal as one argument of
+// a class type, is one that clang 14 crashes on when it describes an
+// expression such as std::string("x"_cp852) + y to itself.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename Char, Char... utf8>
+    requires std::same_as<Char, char> && Cp852Text<utf8_literal<utf8...>>
+consteval const auto& operator""_cp852()
 {
-    return {cp852_bytes<S>.data(), cp852_bytes<S>.size()};
+    return cp852_literal<utf8_literal<utf8...>>(std::make_index_sequence<cp852_bytes<utf8_literal<utf8...>>.size()>{});
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // namespace literals
 

@@ -25,10 +25,12 @@ void start(Mode mode);
 [[noreturn]] void end_program();
 
 // Stops the program with run-time error n (1 ... 65535, errors.hpp names
-// the runtime's own): the report, then the buffered output, then exit code n.
+// the runtime's own): the report, then the buffered output, then exit code n,
+// of which a POSIX parent sees only the low byte (1234 shows as 210).
 [[noreturn]] void run_error(std::uint16_t n);
 
-// Stops the program without a report, with exit code n.
+// Stops the program without a report, with exit code n, of which a POSIX
+// parent sees only the low byte (1234 shows as 210, 256 as 0, -1 as 255).
 [[noreturn]] void halt_program(std::int32_t n);
 
 }  // namespace conrt

@@ -1,9 +1,10 @@
 // The POSIX layer's needs of Linux on x86-64: the registers of a signal's
-// context and the floating-point traps, which POSIX leaves open.
+// context, and the floating-point traps (glibc's), which POSIX leaves open.
 
 #include <fenv.h>
 #include <ucontext.h>
 
+#include "platform.hpp"
 #include "posix/machine.hpp"
 
 namespace conrt::platform {
@@ -14,6 +15,17 @@ FaultRegisters fault_registers(const void* signal_context)
     return {static_cast<std::uintptr_t>(regs.gregs[REG_RIP]), static_cast<std::uintptr_t>(regs.gregs[REG_RSP])};
 }
 
-void trap_float_exceptions() { feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
+bool set_float_traps(bool on)
+{
+    constexpr int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    bool were_on = (fegetexcept() & traps) != 0;
+    feclearexcept(FE_ALL_EXCEPT);
+    if (on) {
+        feenableexcept(traps);
+    } else {
+        fedisableexcept(traps);
+    }
+    return were_on;
+}
 
 }  // namespace conrt::platform

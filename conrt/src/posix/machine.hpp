@@ -1,6 +1,6 @@
 // What the POSIX layer needs that POSIX leaves to the system and the
-// processor: each system on each processor defines these in a folder of
-// its own (linux_x86_64/).
+// processor: each system on each processor defines these, and
+// set_float_traps of platform.hpp, in a folder of its own (linux_x86_64/).
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,5 @@ struct FaultRegisters {
     std::uintptr_t stack_pointer;
 };
 FaultRegisters fault_registers(const void* signal_context);
-
-// Makes invalid operations, division by zero and overflow of floating-point
-// arithmetic trap, as SIGFPE.
-void trap_float_exceptions();
 
 }  // namespace conrt::platform

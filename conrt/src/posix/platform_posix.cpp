@@ -105,7 +105,7 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
 
-    trap_float_exceptions();
+    set_float_traps(true);
     return true;
 }
 

@@ -53,6 +53,9 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     return true;
 }
 
+// WebAssembly's operations never trap, so there are no traps to turn on.
+bool set_float_traps(bool) { return false; }
+
 bool set_aside_report_memory()
 {
     report_memory = std::malloc(report_memory_size);
@@ -97,7 +100,10 @@ EMSCRIPTEN_KEEPALIVE void conrt_web_fault(int number, std::uintptr_t offset)
 }
 
 // The page shows the programs' bytes, and takes typed text for them, by
-// the runtime's own code page table.
+// the runtime's own code page table: the character of each byte, and the
+// one a terminal shows for it in a stream of output, where no byte but
+// bell, backspace, tab, line feed and carriage return acts.
 EMSCRIPTEN_KEEPALIVE unsigned conrt_web_character(unsigned char b) { return conrt::cp852_to_unicode(b); }
+EMSCRIPTEN_KEEPALIVE unsigned conrt_web_shown(unsigned char b) { return conrt::stream_character(b); }
 EMSCRIPTEN_KEEPALIVE unsigned char conrt_web_code(unsigned c) { return conrt::unicode_to_cp852(c); }
 }

@@ -111,17 +111,20 @@ mergeInto(LibraryManager.library, {
           if (b >= 32) self.echo(String.fromCharCode(b));
           continue;
         }
+        // An erased character's cell is blanked, not overwritten by a
+        // space, so that the row's text does not end in one.
+        var erase = '\b\x1b[X';
         if (b == self.control(ConrtTermios.VERASE) || b == 8) {
           // A character of several UTF-8 bytes is erased whole.
           while (self.line.length && (self.line[self.line.length - 1] & 0xC0) == 0x80) self.line.pop();
           if (self.line.length) {
             self.line.pop();
-            self.echo('\b \b');
+            self.echo(erase);
           }
         } else if (b == self.control(ConrtTermios.VKILL)) {
           while (self.line.length) {
             while ((self.line.pop() & 0xC0) == 0x80) {}
-            self.echo('\b \b');
+            self.echo(erase);
           }
         } else if (b == self.control(ConrtTermios.VEOF)) {
           if (self.line.length == 0) self.ready.push(null);

@@ -248,9 +248,7 @@ LONG stop_at(std::uint16_t number, const CONTEXT& context)
     fault_taken = number;
     fault_context = context;
     // The report does no arithmetic that should trap again.
-    _clearfp();
-    unsigned int control = 0;
-    _controlfp_s(&control, _MCW_EM, _MCW_EM);
+    set_float_traps(false);
     if (report_fiber != nullptr) SwitchToFiber(report_fiber);
     write_fault_report(nullptr);
     return EXCEPTION_CONTINUE_SEARCH;
@@ -284,10 +282,20 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
     // Errors are the program's to report, never a dialogue box's.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 
-    unsigned int control = 0;
-    _clearfp();
-    _controlfp_s(&control, _MCW_EM & ~(_EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW), _MCW_EM);
+    set_float_traps(true);
     return report_fiber != nullptr;
+}
+
+bool set_float_traps(bool on)
+{
+    // A trap is on when its mask bit is clear.
+    constexpr unsigned int traps = _EM_INVALID | _EM_ZERODIVIDE | _EM_OVERFLOW;
+    unsigned int control = 0;
+    _controlfp_s(&control, 0, 0);
+    bool were_on = (control & traps) != traps;
+    _clearfp();
+    _controlfp_s(&control, on ? _MCW_EM & ~traps : _MCW_EM, _MCW_EM);
+    return were_on;
 }
 
 namespace {
