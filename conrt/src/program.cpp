@@ -107,7 +107,9 @@ void finish()
     platform::exit_process(exit_code);
 }
 
-[[noreturn]] void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
+}  // namespace
+
+void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
 {
     // A stop raised while the report is being written (a fault in it, say)
     // ends the process without a second report.
@@ -124,6 +126,8 @@ void finish()
     exit_code = n;
     exit_sequence();
 }
+
+namespace {
 
 [[noreturn]] void stop_at_fault(std::uint16_t n, std::uintptr_t address)
 {
@@ -179,13 +183,6 @@ void halt_program(std::int32_t n)
 {
     exit_code = n;
     exit_sequence();
-}
-
-void stop_at_failure(const void* return_address)
-{
-    std::uint16_t n = failure_code;
-    failure_code = 0;
-    stop_with_error(n, reinterpret_cast<std::uintptr_t>(return_address), false);
 }
 
 }  // namespace conrt
