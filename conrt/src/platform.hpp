@@ -90,12 +90,16 @@ struct CodePlace {
     int line = 0;
 };
 
+// The most callers a run-time error report names.
+constexpr int most_callers = 257;
+
 // Walks the calls outward from the frame whose code address is `from` (a
 // return address, or a faulting instruction when `is_fault`), calling
 // `line` for `from` itself and then for each calling routine, at most
-// `max_callers` of them, stopping after the program's main routine. A
-// routine compiled into its caller has a call of its own, with the address
-// of the code it became part of, and counts as one of the callers.
+// `max_callers` (at most most_callers) of them, stopping after the
+// program's main routine. A routine compiled into its caller has a call of
+// its own, with the address of the code it became part of, and counts as
+// one of the callers.
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data);
 

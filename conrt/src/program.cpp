@@ -82,7 +82,7 @@ void write_report()
     report_text(" at ");
     report_address(error_address);
     report_text("\r\n");
-    const int max_callers = report_stream.pass_each_write ? 9 : 257;
+    const int max_callers = report_stream.pass_each_write ? 9 : platform::most_callers;
     platform::walk_calls(error_address, error_is_fault, max_callers, report_line, nullptr);
     report_text("\r\n");
 }

@@ -156,7 +156,7 @@ struct Walk {
     int max_frames;
     int count = 0;
     bool found = false;
-    Frame frames[260]{};
+    Frame frames[most_callers + 1]{};
 };
 
 _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
