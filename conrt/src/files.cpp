@@ -48,7 +48,7 @@ void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how
 
 void close_file(FileState& state, std::intptr_t handle)
 {
-    if (!usable(state, Access::any)) return;
+    if (!usable(state)) return;
     failure_code = platform::close_file(handle);
     state = FileState::closed;
 }
@@ -74,7 +74,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     operation([&] {
         detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::writing)) return;
+        if (!usable(s.state)) return;
         failure_code = platform::write_all(s.handle, static_cast<const unsigned char*>(record), s.record_size);
         if (failure_code == 0) {
             s.position += static_cast<std::int64_t>(s.record_size);
@@ -87,7 +87,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     operation([&] {
         detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::reading)) return;
+        if (!usable(s.state)) return;
         auto* bytes = static_cast<unsigned char*>(record);
         std::size_t got = 0;
         while (got < s.record_size && failure_code == 0) {
@@ -104,7 +104,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     return operation([&] {
         const detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::any)) return false;
+        if (!usable(s.state)) return false;
         const auto size = static_cast<std::int64_t>(s.record_size);
         return s.position / size >= s.length / size;
     });

@@ -73,7 +73,8 @@ void report_line(std::uintptr_t address, const platform::CodePlace& place, void*
     report_text("\r\n");
 }
 
-void write_report()
+// Only a stop writes it: kept out of the exit sequence every run takes.
+[[gnu::cold]] void write_report()
 {
     // What was held back for the report is its own from here on.
     platform::give_back_report_memory();

@@ -59,21 +59,14 @@ template <class Work>
     }
 }
 
-// What an operation needs of its file or stream.
-enum class Access { any, reading, writing };
-
-// True when a file or stream in state s may be used for `access`;
-// otherwise sets the failure code and returns false. Inline, as it is part
-// of every write.
-inline bool usable(FileState s, Access access)
+// True when a file or stream in state s is open; otherwise sets the
+// failure code and returns false. Inline, as it is part of every write.
+// An open file is always open the way its operations use it: the output
+// streams are only written, standard input and text files only read, and
+// record files are open both ways.
+inline bool usable(FileState s)
 {
-    // The state an operation mostly finds, in one comparison: every write of
-    // a program goes to the output stream, open for output.
-    if (s == (access == Access::reading ? FileState::input : FileState::output)) return true;
-    // No operation meets a file open the other way: the output streams are
-    // only written, standard input and text files only read, and record
-    // files are open both ways. Any open file will do.
-    if (s == FileState::input || s == FileState::output || s == FileState::input_output) return true;
+    if (s != FileState::not_assigned && s != FileState::closed) return true;
     failure_code = file_not_open;
     return false;
 }

@@ -7,13 +7,13 @@ namespace conrt {
 
 namespace {
 
-bool readable(TextStream& s) { return failure_code == 0 && usable(s.state, Access::reading); }
+bool readable(TextStream& s) { return failure_code == 0 && usable(s.state); }
 
 // The work of every write operation; a terminal shows the bytes at once.
 // Inlined into each, as the code of each was before it was shared.
 [[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
 {
-    if (!usable(output_stream.state, Access::writing)) return;
+    if (!usable(output_stream.state)) return;
     put_bytes(output_stream, static_cast<const unsigned char*>(data), n);
     if (output_stream.pass_each_write && output_stream.end > 0) output_stream.pass_on(output_stream);
 }
