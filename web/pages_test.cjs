@@ -267,6 +267,8 @@ describe('the index', () => {
     for (const [i, texts] of described.entries()) {
       assert.ok(texts.every((t) => t !== '' && t !== 'undefined'), names[i]);
     }
+    // The screen-mode programs' pages show a picture of their screen.
+    const screen = await page.evaluate(() => conrtPrograms.filter((p) => p.screen).map((p) => p.name));
     for (const [, doc] of rows) {
       const response = await page.goto(doc);
       assert.equal(response.status(), 200, doc);
@@ -274,7 +276,7 @@ describe('the index', () => {
       assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
       const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
       assert.ok(pictures.every((shown) => shown), doc);
-      if (['queens', 'runmerge', 'depsort'].includes(name)) assert.ok(pictures.length > 0, doc);
+      if (screen.includes(name)) assert.ok(pictures.length > 0, doc);
       // Its links lead to pages of the site: back to the index, to the program.
       const links = await page.$$eval('a', (as) => as.map((a) => a.href));
       assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);
