@@ -78,3 +78,11 @@ cp "$docs/samples/cycle.dta" "$work/TOPO.DTA"
 start "$work" "$build/depsort/depsort"
 wait_until program_ended
 capture depsort-cycle
+
+# life: a random board after 30 generations, paused.
+start "$work" "$build/life/life"
+wait_until screen_shows "generace 0"
+tmux_ send-keys -t pictures z
+for _ in $(seq 30); do tmux_ send-keys -t pictures n; done
+wait_until screen_shows "generace 30"
+capture life

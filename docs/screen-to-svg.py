@@ -144,10 +144,14 @@ def main():
             if bg != BACKGROUND:
                 out.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>'
                            % (x, y, len(text) * CELL_WIDTH, CELL_HEIGHT, bg))
-            if text.strip():
+            # Only the run's text between its blanks: a renderer that drops
+            # blanks at a text's ends would stretch the rest over them.
+            shown = text.strip(" ")
+            if shown:
+                x += (len(text) - len(text.lstrip(" "))) * CELL_WIDTH
                 out.append('<text x="%g" y="%g" fill="%s"%s textLength="%g">%s</text>'
                            % (x, y + FONT_SIZE - 1, fg, ' font-weight="bold"' if bold else "",
-                              len(text) * CELL_WIDTH, escape(text)))
+                              len(shown) * CELL_WIDTH, escape(shown)))
     out.append("</g>")
     out.append("</svg>")
     print("\n".join(out))

@@ -1,7 +1,10 @@
 // exprval's line processing: a line that RPZ accepts gives a postfix list
 // of operands and operators only in which every operator finds its two
 // operands, and VYCISLI takes the last complete expression from its end
-// with the value that a stack evaluation of the list gives.
+// with the value that a stack evaluation of the list gives. A line whose
+// tokens make one well-formed infix expression has the value that an
+// evaluation of those tokens by their grammar gives: * and / before + and
+// -, each group from the left, brackets of any shape first.
 //
 // A zero divisor stops the program (run-time error 200), which would end
 // the fuzzing process; the model sees it coming and leaves such a line's
@@ -37,11 +40,76 @@ LONGINT apply(LONGINT a, LONGINT b, BYTE o)
     return static_cast<LONGINT>(static_cast<std::uint32_t>(wide));
 }
 
+// The tokens of PREVOD as an infix expression, evaluated by recursive
+// descent: expression = term {(+|-) term}, term = factor {(*|/) factor},
+// factor = operand | opening bracket expression closing bracket.
+class Infix {
+public:
+    explicit Infix(PSEZNAM tokens)
+    {
+        for (PPRVSEZNAM t = tokens->PRVEK; t != nullptr; t = t->DALSI) tokens_.push_back(t);
+    }
+
+    // False when the tokens are not one expression, or one divides by zero.
+    bool value(LONGINT& v)
+    {
+        v = expression();
+        return ok_ && next_ == tokens_.size();
+    }
+
+private:
+    bool is(BYTE kind, LONGINT code = -1) const
+    {
+        return next_ < tokens_.size() && tokens_[next_]->POLOZKA == kind && (code < 0 || tokens_[next_]->HODNOTA == code);
+    }
+
+    LONGINT expression()
+    {
+        LONGINT v = term();
+        while (ok_ && (is(OPERATOR_, PLUS) || is(OPERATOR_, MINUS))) {
+            auto o = static_cast<BYTE>(tokens_[next_++]->HODNOTA);
+            v = apply(v, term(), o);
+        }
+        return v;
+    }
+
+    LONGINT term()
+    {
+        LONGINT v = factor();
+        while (ok_ && (is(OPERATOR_, KRAT) || is(OPERATOR_, DELENO))) {
+            auto o = static_cast<BYTE>(tokens_[next_++]->HODNOTA);
+            LONGINT b = factor();
+            if (o == DELENO && b == 0) ok_ = false;
+            v = apply(v, b, o);
+        }
+        return v;
+    }
+
+    LONGINT factor()
+    {
+        if (is(OPERAND)) return tokens_[next_++]->HODNOTA;
+        if (!is(LEVAZAVORKA)) {
+            ok_ = false;
+            return 0;
+        }
+        ++next_;
+        LONGINT v = expression();
+        if (!is(PRAVAZAVORKA)) ok_ = false;
+        ++next_;
+        return v;
+    }
+
+    std::vector<PPRVSEZNAM> tokens_;
+    std::size_t next_ = 0;
+    bool ok_ = true;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    PSEZNAM list = RPZ(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string line(reinterpret_cast<const char*>(data), size);
+    PSEZNAM list = RPZ(line);
     if (list == nullptr) return 0;
 
     std::vector<Value> stack;
@@ -63,9 +131,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (stack.empty()) std::abort();  // an accepted line holds a value
 
+    PSEZNAM tokens = PREVOD(line);
+    LONGINT infix = 0;
+    const bool well_formed = Infix(tokens).value(infix);
+    tokens->DONE();
+
     const Value& last = stack.back();
     if (!last.divides_by_zero) {
-        if (VYCISLI(list) != last.value) std::abort();
+        LONGINT value = VYCISLI(list);
+        if (value != last.value) std::abort();
+        if (well_formed && (value != infix || last.tokens != length)) std::abort();
         std::size_t left = 0;
         for (PPRVSEZNAM t = list->PRVEK; t != nullptr; t = t->DALSI) ++left;
         if (left != length - last.tokens) std::abort();

@@ -3,11 +3,14 @@
 // here from the keys, says what that is), blanks after it where longer
 // text stood, and the line it delivers is the model's.
 //
-// The input: the window's width, then one byte per key. The window is tall
+// The input: the window's width (its high bit: first look whether a key is
+// waiting), then one byte per key. The window is tall
 // enough for the longest line, so it never scrolls.
 
 #include <cstdlib>
 #include <string>
+
+#include <conrt/screen.hpp>
 
 #include "memory_console.hpp"
 #include "screen/screen_mode.hpp"
@@ -77,6 +80,8 @@ public:
     void blank(Position from, int count, std::uint16_t a) override { screen_.blank(from, count, a); }
     void scroll_up(Rect r, std::uint16_t a) override { screen_.scroll_up(r, a); }
     void flush() override {}
+    void show_cursor(bool shown) override { screen_.show_cursor(shown); }
+    bool key_event_waiting(int) override { return !keys.empty(); }
 
     KeyEvent read_key() override
     {
@@ -156,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     conrt::open_standard_streams();
     conrt::bind_screen(console);
+    // A look for a waiting key takes the first key off the console ahead of
+    // the editor, which must still get it.
+    if (data[0] >= 128) conrt::key_waiting();
     std::string line = conrt::read_text_line_from(conrt::input_stream);
     if (line != console.text || !console.keys.empty()) std::abort();
     console.check_screen();

@@ -1,7 +1,9 @@
 // The reading rules (read_int, skip_line, read_text_line) over arbitrary
 // bytes: a script of reads runs once on input delivered in full buffers and
 // once on the same input in pieces of arbitrary sizes, as a pipe or a
-// console may deliver it. The results must not depend on the pieces.
+// console may deliver it. The results must not depend on the pieces, and
+// must be those of the rules applied here to the whole input at once, with
+// no buffer at all.
 //
 // The input: the script (a count, then one byte per read), the seed of the
 // piece sizes, and the rest as the stream's bytes.
@@ -12,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <conrt/text_io.hpp>
 
 #include "streams.hpp"
 
@@ -67,6 +72,50 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& script, bool piece
     return results;
 }
 
+// The rules on the input as one text: a byte 26 reads as the end of input
+// and stays unread; white space is every byte up to 32; a number text is at
+// most 255 bytes above 32; a line ends before CR or LF, and skipping a line
+// takes its CR, LF or CR LF.
+std::vector<std::string> model(const std::vector<std::uint8_t>& script)
+{
+    std::size_t at = 0;
+    auto next = [&]() -> int {
+        if (at == input.size() || input[at] == 26) return -1;
+        return static_cast<unsigned char>(input[at]);
+    };
+    std::vector<std::string> results;
+    for (std::uint8_t op : script) {
+        if (op % 3 == 0) {
+            while (next() >= 0 && next() <= 32) ++at;
+            std::size_t from = at;
+            while (next() > 32 && at - from < 255) ++at;
+            std::int64_t value = 0;
+            if (at > from && !conrt::number_value(std::string_view(input).substr(from, at - from), value)) {
+                results.push_back("int 0");
+                results.push_back("failure 106");
+                break;
+            }
+            results.push_back("int " + std::to_string(static_cast<conrt::LONGINT>(value)));
+        } else if (op % 3 == 1) {
+            for (int b; (b = next()) >= 0;) {
+                ++at;
+                if (b == '\n') break;
+                if (b == '\r') {
+                    if (next() == '\n') ++at;
+                    break;
+                }
+            }
+            results.push_back("skip");
+        } else {
+            std::size_t from = at;
+            while (next() >= 0 && next() != '\r' && next() != '\n') ++at;
+            results.push_back("line " + input.substr(from, at - from));
+        }
+    }
+    results.push_back("rest " + std::to_string(input.size() - at));
+    return results;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -76,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t piece_seed = fdp.ConsumeIntegral<std::uint32_t>();
     input = fdp.ConsumeRemainingBytesAsString();
 
-    if (run(script, false, 0) != run(script, true, piece_seed)) std::abort();
+    std::vector<std::string> whole = run(script, false, 0);
+    if (whole != run(script, true, piece_seed) || whole != model(script)) std::abort();
     return 0;
 }

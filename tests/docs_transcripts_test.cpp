@@ -142,6 +142,16 @@ std::vector<std::string> pages()
     return names;
 }
 
+// The pages that show transcripts; a page without one has nothing to run.
+std::vector<std::string> pages_with_transcripts()
+{
+    std::vector<std::string> names;
+    for (const std::string& page : pages()) {
+        if (!transcripts(read_file((source_dir / "docs" / page).string())).empty()) names.push_back(page);
+    }
+    return names;
+}
+
 class Page : public testing::TestWithParam<std::string> {};
 
 TEST_P(Page, TranscriptsAreWhatTheProgramsPrint)
@@ -149,6 +159,7 @@ TEST_P(Page, TranscriptsAreWhatTheProgramsPrint)
     const std::vector<Transcript> found = transcripts(read_file((source_dir / "docs" / GetParam()).string()));
     for (const Transcript& t : found) {
         SCOPED_TRACE(GetParam() + ":" + std::to_string(t.line));
+        ASSERT_FALSE(t.commands.empty()) << "a transcript without a command checks nothing";
         testing_support::TempDir dir;
         const std::string outputs = dir.path() + "/outputs";
         const std::string work = dir.path() + "/work";
@@ -177,7 +188,7 @@ TEST_P(Page, TranscriptsAreWhatTheProgramsPrint)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Docs, Page, testing::ValuesIn(pages()),
+INSTANTIATE_TEST_SUITE_P(Docs, Page, testing::ValuesIn(pages_with_transcripts()),
                          [](const testing::TestParamInfo<std::string>& info) {
                              return info.param.substr(0, info.param.find('.'));
                          });

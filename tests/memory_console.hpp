@@ -1,6 +1,7 @@
 // A console held in memory, for the tests of screen mode: a screen buffer
-// of cells with a window inside it, keys scripted in advance, and a count
-// of the scroll operations.
+// of cells with a window inside it, keys scripted in advance, a count of
+// the scroll operations, the cursor's visibility and the time limits of
+// the waits for a key event.
 #pragma once
 
 #include <deque>
@@ -58,12 +59,21 @@ public:
 
     void flush() override {}
 
+    void show_cursor(bool shown) override { cursor_shown = shown; }
+
     KeyEvent read_key() override
     {
         if (keys.empty()) throw std::runtime_error("read_key with no key left");
         KeyEvent e = keys.front();
         keys.pop_front();
         return e;
+    }
+
+    // No time passes: the scripted keys are all there is.
+    bool key_event_waiting(int timeout_ms) override
+    {
+        waits.push_back(timeout_ms);
+        return !keys.empty();
     }
 
     Cell& cell(Position p)
@@ -90,6 +100,8 @@ public:
 
     std::deque<KeyEvent> keys;
     int scrolls = 0;
+    bool cursor_shown = true;
+    std::vector<int> waits;  // the time limit of each key_event_waiting
 
 private:
     int width_;

@@ -5,7 +5,9 @@
 
 #include <sys/resource.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,9 @@ const UsualRun usual_runs[] = {
     {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "10\n", {}, "stop: "},
     {STOPS_PATH, STOPS_FAILING_HEAP_PATH, "12\n", {}, "stop: "},
 };
+
+// What a failing case names its run by.
+void PrintTo(const UsualRun& run, std::ostream* out) { *out << run.program << " " << run.input.substr(0, 2); }
 
 RunResult run_in_own_directory(const char* program, const UsualRun& run, RunOptions options)
 {
@@ -92,6 +97,11 @@ int step_after(int k)
 // Every request of a usual run refused in turn: the run ends with its whole
 // transcript, or with 203, the output written before the stop and the
 // report. A refusal while a report is being written leaves the report whole.
+// stackloop, deeprec, queens and runmerge make no request of their own, and
+// the runtime none for them: their runs end at the first refusal that never
+// comes, and stand here for the day the runtime takes a block on their
+// behalf (for output, a line read or a file), whose refusal must stop them
+// as it stops the others.
 TEST(OutOfMemory, EveryRequestRefusedInTurn)
 {
     for (const UsualRun& run : usual_runs) {
@@ -121,30 +131,48 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
 // the whole transcript, or with 203 (memory for the start or the heap) or
 // 202 (the stack, for the program that recurses without end) and its
 // report, never by a signal; a run that stops anyway may also give its own
-// stop with a report of fewer names.
-TEST(OutOfMemory, UnderEveryAddressSpaceLimit)
+// stop with a report of fewer names. One test a run, so that the runs'
+// sweeps go on side by side.
+class UnderEveryAddressSpaceLimit : public testing::TestWithParam<UsualRun> {};
+
+TEST_P(UnderEveryAddressSpaceLimit, EndsWholeOrWithItsReport)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
+    const UsualRun& run = GetParam();
+    RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
+    ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
+    bool started = false;
+    for (rlim_t kb = 1024; kb <= 6144; kb += 8) {
+        RunResult r = run_in_own_directory(run.failing_heap_copy, run, {.limits = {{RLIMIT_AS, kb << 10}}});
+        if (r.errors.find("start-up begun") == std::string::npos) continue;
+        started = true;
+        std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
+        if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
+        // A run that stops anyway may give its own stop, whose report
+        // names fewer routines where the debug information does not fit.
+        EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202 || (r.signal == 0 && r.exit_code == whole.exit_code))
+            << what << ": " << r.exit_code << " " << r.signal;
+        EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), r.exit_code)) << what << ":\n" << r.output;
+    }
+    EXPECT_TRUE(started) << run.program;
+}
+
+std::vector<UsualRun> address_space_runs()
+{
     std::vector<UsualRun> runs(std::begin(usual_runs), std::end(usual_runs));
     runs.push_back({STOPS_PATH, STOPS_FAILING_HEAP_PATH, "8\n", {}, "stop: "});  // stack overflow
-    for (const UsualRun& run : runs) {
-        RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
-        ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
-        bool started = false;
-        for (rlim_t kb = 1024; kb <= 6144; kb += 8) {
-            RunResult r = run_in_own_directory(run.failing_heap_copy, run, {.limits = {{RLIMIT_AS, kb << 10}}});
-            if (r.errors.find("start-up begun") == std::string::npos) continue;
-            started = true;
-            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
-            if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
-            // A run that stops anyway may give its own stop, whose report
-            // names fewer routines where the debug information does not fit.
-            EXPECT_TRUE(r.exit_code == 203 || r.exit_code == 202 || (r.signal == 0 && r.exit_code == whole.exit_code))
-                << what << ": " << r.exit_code << " " << r.signal;
-            EXPECT_TRUE(is_prefix_then_report(r.output, output_of(run, whole), r.exit_code)) << what << ":\n" << r.output;
-        }
-        EXPECT_TRUE(started) << run.program;
-    }
+    return runs;
 }
+
+// Named by the program and the run's place in the list: stops has several.
+std::string run_name(const testing::TestParamInfo<UsualRun>& info)
+{
+    std::string name = info.param.program;
+    name = name.substr(name.find_last_of("/\\") + 1);
+    name = name.substr(0, name.find('.'));
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfMemory, UnderEveryAddressSpaceLimit, testing::ValuesIn(address_space_runs()), run_name);
 
 }  // namespace

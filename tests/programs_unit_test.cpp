@@ -91,6 +91,14 @@ TEST_F(Programs, StackErrorsStopWithTheirMessage)
     stackloop::ZAS z{};
     z.VYTVOR();
     EXPECT_HALTS_WITH(z.VYJMI(), 1, "^Chyba: pr\xA0zdn\xEC z\xA0sobn\xA1k" HALT_LINE_END "$");
+    // The stack holds 100: the 100th push is the last that fits. (A stop
+    // would end the test's own process, so the pushes run in a child.)
+    auto push = [&](LONGINT count) {
+        for (LONGINT v = 1; v <= count; ++v) z.VLOZ(v);
+        std::exit(z.VYJMI() == 100 ? 0 : 2);
+    };
+    EXPECT_EXIT(push(100), ::testing::ExitedWithCode(0), "");
+    EXPECT_HALTS_WITH(push(101), 1, "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku" HALT_LINE_END "$");
 }
 
 TEST_F(Programs, ZapisReplacesBelowTheTop)
@@ -136,11 +144,14 @@ TEST_F(Programs, AckermannBothWays)
 }
 
 // A(3, 11) needs 16381 slots of the 32000; A(3, 12) would need 32765 and
-// stops instead of writing past the array.
+// stops instead of writing past the array. A(1, n) needs n + 2, so
+// A(1, 31998) takes the last slot and A(1, 31999) one past it.
 TEST_F(Programs, IterativeAckermannStaysWithinItsSlots)
 {
     EXPECT_EQ(deeprec::AT(3, 11), 16381);
+    EXPECT_EXIT(std::exit(deeprec::AT(1, 31998) == 32000 ? 0 : 2), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT({ deeprec::AT(3, 12); std::exit(0); }, ::testing::ExitedWithCode(201), "");
+    EXPECT_EXIT({ deeprec::AT(1, 31999); std::exit(0); }, ::testing::ExitedWithCode(201), "");
 }
 
 // An array of n elements whose element i is 5 * i + step(i).

@@ -189,14 +189,92 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
 
 class ATerminationSignal : public Terminal, public ::testing::WithParamInterface<int> {};
 
+// The terminal is given back and the shell sees the program ended by the
+// signal. The row the program was on is ended, so that what the shell says
+// of the signal starts on a row of its own.
 TEST_P(ATerminationSignal, EndsTheProgram)
 {
     const int s = GetParam();
     kill(queens_pid(), s);
     EXPECT_EQ(exit_code(), 128 + s);
     expect_terminal_restored();
+#ifndef CONRT_UNDER_WINE
+    // (wine ends a Windows program at these signals without the program's
+    // knowing.)
+    EXPECT_EQ(row(0), prompt_alone);
+#endif
 }
+#ifdef CONRT_UNDER_WINE
+// wine keeps most signals for its own use; these two end a Windows program.
 INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::Values(SIGTERM, SIGHUP));
+#else
+// Every signal whose default action ends a process, but for the faults and
+// the two the runtime ignores.
+INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal,
+                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS,
+                                           SIGRTMIN, SIGRTMAX),
+                         [](const auto& info) { return "signal_" + std::to_string(info.param); });
+
+// queens run by an interactive shell with job control, stopped at its
+// prompt with a number half typed: while it is stopped the shell has the
+// terminal as it was, echoing and editing lines; brought back with fg,
+// queens shows its window again, the half-typed number with it, and the
+// line goes on as it was.
+class TerminalWithJobControl : public Terminal {
+protected:
+    void SetUp() override
+    {
+        start("PS1='$ ' sh -i");
+        wait_for([&] { return row(0) == "$"; }, "the shell's prompt");
+        t->type(TmuxSession::shell_word(QUEENS_PATH));
+        keys({"Enter"});
+        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
+    }
+
+    // queens, the child of the interactive shell.
+    pid_t queens_pid()
+    {
+        const std::string shell = std::to_string(Terminal::queens_pid());
+        return static_cast<pid_t>(
+            std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
+    }
+};
+
+TEST_F(TerminalWithJobControl, StoppedAndContinued)
+{
+    keys({"1", "2"});
+    wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
+    const pid_t queens = queens_pid();
+    for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        kill(queens, stop);
+        wait_for([&] { return t->screen_text().find("Stopped") != std::string::npos; }, "the stop");
+        // The shell echoes what is typed, and the terminal is in its line mode.
+        t->type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo");
+        keys({"Enter"});
+        wait_for([&] { return t->screen_text().find("\nicanon echo\n") != std::string::npos; }, "the shell's modes");
+        t->type("fg");
+        keys({"Enter"});
+        wait_for([&] { return row(0) == prompt + "12" && row(24).empty(); }, "the window drawn again");
+        for (int r = 1; r < 25; ++r) EXPECT_EQ(row(r), "") << r;
+        EXPECT_EQ(cursor(), "39,0\n");
+    }
+    // Enter still ends the line.
+    keys({"Enter"});
+    wait_for([&] { return row(2) == "stiskni klávesu..."; }, "key request");
+    EXPECT_EQ(row(1), "počet dam nesmí přesáhnout 10");
+    // Ctrl-Z is a key of the line editor, which ignores it.
+    keys({"x"});
+    wait_for([&] { return row(1).empty() && row(0) == prompt_alone; }, "cleared screen and prompt");
+    keys({"C-z", "0", "Enter"});
+    wait_for([&] { return row(1) == "$"; }, "the shell's prompt after queens");
+    EXPECT_EQ(row(0), prompt + "0");
+    t->type("exit");
+    keys({"Enter"});
+    EXPECT_EQ(exit_code(), 0);
+    expect_terminal_restored();
+}
+#endif
 
 // With its input from a pipe, queens writes its plain transcript to the
 // terminal and leaves the terminal's mode alone.

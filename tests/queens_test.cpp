@@ -93,11 +93,15 @@ TEST(Queens, NineAndTen)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// Fixed here, not by the brute force the other cases compare with.
 TEST(Queens, TheFirstAndLastPlacementOfEight)
 {
-    std::vector<std::string> eight = placements(8);
-    EXPECT_EQ(eight.front(), "(1,5,8,6,3,7,2,4,)\r\n");
-    EXPECT_EQ(eight.back(), "(8,4,1,3,6,2,7,5,)\r\n");
+    auto r = run_program(QUEENS_PATH, typed("8\n0\n"));
+    std::vector<std::string> lines = lines_of(r.output);
+    ASSERT_EQ(lines.size(), 92u + 2);
+    EXPECT_EQ(lines.front(), prompt + "(1,5,8,6,3,7,2,4,)\r\n");
+    EXPECT_EQ(lines[91], "(8,4,1,3,6,2,7,5,)\r\n");
+    EXPECT_EQ(lines[92], count_line(92));
 }
 
 TEST(Queens, Dialogue)

@@ -2,6 +2,8 @@
 // process with the same numbers, the programs' runs show: runmerge's keys
 // and bisect's array.
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,14 +46,36 @@ TEST(Random, BelowFive)
 }
 
 // Every call takes one draw, whatever its range: 1 and 0 give 0, and a
-// negative range maps into n + 1 ... 0.
+// negative range maps into n + 1 ... 0 (the first draw times -1, where -2
+// itself would give -2).
 TEST(Random, EveryCallTakesOneDraw)
 {
     RandomGenerator generator;
-    EXPECT_EQ(generator.below(-5), -3);
+    EXPECT_EQ(generator.below(-2), -1);
     EXPECT_EQ(generator.below(1), 0);
     EXPECT_EQ(generator.below(0), 0);
     EXPECT_EQ(generator.draw(), 3626093760u);
+}
+
+// A negative bound over many draws, against the mapping's arithmetic done
+// in long double: each result is draw * (n + 1) / 2^32 rounded down, so the
+// results fill n + 1 ... -1, with 0 only for a draw of 0.
+TEST(Random, NegativeBoundsAcrossTheirRange)
+{
+    for (LONGINT n : {-1, -2, -5, -100, -65537, std::numeric_limits<LONGINT>::min()}) {
+        RandomGenerator mapped, raw;
+        LONGINT lowest = 0;
+        for (int i = 0; i < 5000; ++i) {
+            LONGINT got = mapped.below(n);
+            long double exact = static_cast<long double>(raw.draw()) * (n + 1) / 4294967296.0L;
+            ASSERT_EQ(got, static_cast<LONGINT>(std::floor(exact))) << "bound " << n << ", call " << i;
+            lowest = std::min(lowest, got);
+        }
+        EXPECT_GE(lowest, n + 1) << n;
+        if (n >= -100) {
+            EXPECT_EQ(lowest, n + 1) << n;
+        }
+    }
 }
 
 }  // namespace

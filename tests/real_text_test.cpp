@@ -34,6 +34,9 @@ const RealCase cases[] = {
     {std::numeric_limits<double>::denorm_min(), " 4.94065645841247E-324"},
     {-2.2165265874486546E-6, "-2.21652658744866E-006"},
     {6.4664973783794245E-6, " 6.46649737837943E-006"},
+    // Past 15 integer digits the 16th rounds the 15th: up from 5 on.
+    {1234567890123455.0, " 1.23456789012346E+015"},
+    {1234567890123454.0, " 1.23456789012345E+015"},
     // A carry into the guard digit makes the text one character longer.
     {9.999999999999998, " 1.000000000000000E+001"},
     {99.99999999999999, " 1.000000000000000E+002"},

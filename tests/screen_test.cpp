@@ -1,9 +1,12 @@
 // Screen mode on the in-memory console: screen output at the edges of the
-// window, clear_screen, the key codes of wait_key and the line editor.
+// window, clear_screen, placing, the text attribute and the cursor's
+// visibility, the key codes of wait_key, the waits without a key, and the
+// line editor.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <conrt/conrt.hpp>
@@ -230,7 +233,105 @@ TEST_P(WaitKeyCodes, OfTheKeys)
     EXPECT_EQ(wait_keys(static_cast<int>(c.codes.size())), c.codes);
     EXPECT_TRUE(console.keys.empty());
 }
+
+// Asking first whether a key is waiting takes the events that deliver
+// nothing (modifiers, releases, Alt-number digits) and keeps the key that
+// delivers, so wait_key gives the same codes.
+TEST_P(WaitKeyCodes, TheSameAfterAskingWhetherOneIsWaiting)
+{
+    const KeyCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    type(c.events);
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < c.codes.size(); ++i) {
+        EXPECT_TRUE(key_waiting()) << i;
+        EXPECT_TRUE(key_within(100)) << i;
+        codes.push_back(static_cast<unsigned char>(wait_key()));
+    }
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_FALSE(key_waiting());
+    EXPECT_TRUE(console.keys.empty());
+}
 INSTANTIATE_TEST_SUITE_P(Screen, WaitKeyCodes, ::testing::ValuesIn(key_cases));
+
+TEST_F(Screen, AKeyThatDeliversNothingYetIsNotWaiting)
+{
+    // Alt held with keypad 6 and 5: the character comes with Alt's release.
+    type({modifier_key(key_alt, true), press(0, 77, left_alt), press(0, 76, left_alt)});
+    EXPECT_FALSE(key_within(250));
+    EXPECT_TRUE(console.keys.empty());
+    // The time limit goes to the console, no more than what is left of it.
+    ASSERT_FALSE(console.waits.empty());
+    for (int w : console.waits) EXPECT_LE(w, 250);
+    EXPECT_GE(console.waits.front(), 200);
+    type({modifier_key(key_alt, false)});
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(wait_key(), 65);
+}
+
+TEST_F(Screen, ANegativeTimeLimitDoesNotWait)
+{
+    EXPECT_FALSE(key_within(-5));
+    EXPECT_EQ(console.waits, std::vector<int>{0});
+}
+
+TEST_F(Screen, PlacingIsInTheWindowCountedFromOne)
+{
+    EXPECT_TRUE(screen_mode_on());
+    EXPECT_EQ(window_width(), 10);
+    EXPECT_EQ(window_height(), 4);
+    move_cursor(10, 4);
+    EXPECT_EQ(console.cursor(), (Position{12, 5}));
+    EXPECT_EQ(cursor_column(), 10);
+    EXPECT_EQ(cursor_row(), 4);
+    write_char('x');  // the last cell: the window scrolls
+    EXPECT_EQ(console.scrolls, 1);
+    move_cursor(2, 3);
+    write_char('y');
+    EXPECT_EQ(console.cell({4, 4}).character, 'y');
+    EXPECT_EQ(cursor_column(), 3);
+    EXPECT_EQ(cursor_row(), 3);
+    // A place outside the window leaves the cursor where it is.
+    for (auto [column, row] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {11, 1}, {1, 5}, {-1, -1}}) {
+        move_cursor(column, row);
+        EXPECT_EQ(console.cursor(), (Position{5, 4})) << column << "," << row;
+    }
+}
+
+TEST_F(Screen, EveryCellWrittenOrBlankedGetsTheTextAttribute)
+{
+    EXPECT_EQ(text_attribute(), MemoryConsole::start_attribute);
+    constexpr BYTE green_on_black = colours(light_green, black);
+    static_assert(green_on_black == 0x0A && colours(white, red) == 0x4F);
+    set_text_attribute(green_on_black);
+    EXPECT_EQ(text_attribute(), green_on_black);
+    clear_screen();
+    EXPECT_EQ(console.cell({12, 5}).attribute, green_on_black);
+    write_text("ab");
+    EXPECT_EQ(console.cell({3, 2}).attribute, green_on_black);
+    set_text_attribute(colours(yellow, blue));
+    // The line editor's echo and its erasing.
+    type({ch('1'), ch('2'), press(8, 14), enter()});
+    EXPECT_EQ(read_text_line(), "1");
+    EXPECT_EQ(console.cell({5, 2}).attribute, colours(yellow, blue));
+    EXPECT_EQ(console.cell({6, 2}).attribute, colours(yellow, blue));
+    EXPECT_EQ(console.cell({3, 2}).attribute, green_on_black);
+    // The row a scroll blanks.
+    set_text_attribute(colours(white, red));
+    move_cursor(1, 4);
+    write_newline();
+    EXPECT_EQ(console.scrolls, 1);
+    EXPECT_EQ(console.cell({7, 5}).attribute, colours(white, red));
+}
+
+TEST_F(Screen, TheCursorIsHiddenAndShown)
+{
+    EXPECT_TRUE(console.cursor_shown);
+    hide_cursor();
+    EXPECT_FALSE(console.cursor_shown);
+    show_cursor();
+    EXPECT_TRUE(console.cursor_shown);
+}
 
 TEST_F(Screen, WaitKeyShowsNothing)
 {

@@ -1,9 +1,15 @@
 // A program that stops in the way its input names, for the tests of the
 // run-time error stop, the report and the exit codes.
 
+// The aborts are the program's own, whatever the build's type.
+#undef NDEBUG
+#include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <stdexcept>
+#include <string_view>
 
 #include <conrt/conrt.hpp>
 
@@ -16,7 +22,7 @@ volatile bool forever = true;
 char* volatile block;
 LONGINT* volatile not_from_the_heap;
 
-LONGINT ENDLESS(LONGINT depth)
+[[gnu::noinline]] LONGINT ENDLESS(LONGINT depth)  // never compiled into itself: a frame per call
 {
     volatile char frame[64];
     frame[0] = static_cast<char>(depth);
@@ -31,6 +37,14 @@ LONGINT ENDLESS(LONGINT depth)
 [[gnu::always_inline]] inline void HALVE(LONGINT of)
 {
     REMAINDER(of / 2);
+}
+
+// Kept out of STOP, so that the back-trace of an exception no handler
+// takes starts here, where it was thrown.
+[[gnu::noinline]] void THROW(LONGINT how)
+{
+    if (how > 0) throw std::runtime_error("the stop was asked for");
+    throw how;
 }
 
 // The stops, by the number the input gives.
@@ -56,6 +70,11 @@ enum Stop : LONGINT {
     nothrow_new = 19,
     aligned_heap_exhausted = 20,
     ieee_results = 21,
+    abort_after_output = 22,
+    failed_assert = 23,
+    uncaught_exception = 24,
+    uncaught_other_throw = 25,
+    wait_after_output = 26,
 };
 
 // More than any heap has room for.
@@ -125,6 +144,32 @@ void STOP(LONGINT how)
     case prompt_then_error:
         write_text("x = ");
         run_error(division_by_zero);
+    case abort_after_output:
+        write_text("aborted");
+        std::abort();
+    case failed_assert:
+        write_text("asserted");
+        assert(zero != 0);
+        break;
+    case uncaught_exception:
+        write_text("thrown");
+        THROW(1);
+        break;
+    case uncaught_other_throw:
+        write_text("thrown");
+        THROW(0);
+        break;
+    case wait_after_output: {
+        // Output held in the buffer while the program waits for a line;
+        // the file "ready" says that it waits.
+        write_text("waiting");
+        RecordFile ready;
+        assign(ready, "ready");
+        rewrite(ready, 4);
+        close(ready);
+        read_int();
+        break;
+    }
     case hold_file: {
         // Holds the file named on the next line open until the input ends;
         // the file "ready" says that it is held.
@@ -160,9 +205,10 @@ void STOP(LONGINT how)
     }
 }
 
-int main()
+// With the argument "screen", in screen mode.
+int main(int argc, char** argv)
 {
-    start(Mode::plain);
+    start(argc > 1 && std::string_view(argv[1]) == "screen" ? Mode::screen : Mode::plain);
     write_text("stop: ");
     LONGINT how = read_int();
     skip_line();

@@ -4,7 +4,10 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -20,6 +23,7 @@ using testing_support::is_report;
 using testing_support::report_address;
 using testing_support::report_around;
 using testing_support::run_program;
+using testing_support::RunningProgram;
 using testing_support::RunOptions;
 
 std::string report_of(const std::string& output)
@@ -128,9 +132,9 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     EXPECT_EQ(r.exit_code, 200);
     std::string report = report_after_prompt(r.output);
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  REMAINDER\\(int\\),  line 29 of tests/stops\\.cpp\r\n"
-                     "  \\1  HALVE\\(int\\),  line 33 of tests/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 110 of tests/stops\\.cpp\r\n"
+                     "  \\1  REMAINDER\\(int\\),  line 35 of tests/stops\\.cpp\r\n"
+                     "  \\1  HALVE\\(int\\),  line 39 of tests/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 129 of tests/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -145,7 +149,16 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
     int lines = 0;
     for (char ch : report) lines += ch == '\n';
     EXPECT_EQ(lines, 1 + 1 + 257 + 1);
-    EXPECT_NE(report.find("ENDLESS(int),  line"), std::string::npos);
+    // ENDLESS is never compiled into itself, so each line is a frame of its
+    // own, all of them ENDLESS's: the walk went 258 frames deep.
+    report = report_after_prompt(r.output);
+    std::size_t from = report.find("\r\n") + 2;
+    for (int i = 0; i < 1 + 257; ++i) {
+        std::size_t end = report.find("\r\n", from);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_NE(report.substr(from, end - from).find("  ENDLESS(int),  line "), std::string::npos) << i;
+        from = end + 2;
+    }
 }
 
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
@@ -180,6 +193,14 @@ TEST(Stops, NormalEndPassesEverythingOn)
     auto r = run_program(STOPS_PATH, RunOptions{.input = "13\nfirst line\r\n\xA0\x9F\n\n"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, "stop: first line\r\n\xA0\x9F\r\ndone\r\n");
+    // Outputs around the buffer's size: what the last full buffer leaves,
+    // down to one byte, goes out at the end.
+    for (std::size_t length : {255u, 256u, 257u, 513u}) {
+        const std::string line(length - 14, 'x');  // "stop: " line CR LF "done" CR LF
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "13\n" + line + "\n\n"});
+        EXPECT_EQ(r.exit_code, 0) << length;
+        EXPECT_EQ(r.output, "stop: " + line + "\r\ndone\r\n") << length;
+    }
 }
 
 // On a pipe each stream passes on full buffers only, so a report longer
@@ -195,5 +216,88 @@ TEST(Stops, OutputAndReportEachPassOnFullBuffers)
     // is whole around it.
     EXPECT_TRUE(is_report(report_around(r.output, output), 200)) << r.output;
 }
+
+// abort and a failed assert end the program by SIGABRT, as without the
+// runtime (on Windows with abort's exit code 3), but after the output.
+TEST(Stops, AbortPassesTheOutputOn)
+{
+    const struct {
+        const char* how;
+        const char* output;
+    } cases[] = {{"22\n", "stop: aborted"}, {"23\n", "stop: asserted"}};
+    for (const auto& c : cases) {
+        auto r = run_program(STOPS_PATH, RunOptions{.input = c.how});
+#ifdef CONRT_UNDER_WINE
+        EXPECT_EQ(r.exit_code, 3) << c.how;
+#else
+        EXPECT_EQ(r.signal, SIGABRT) << c.how;
+#endif
+        EXPECT_EQ(r.output, c.output) << c.how;
+    }
+}
+
+// An exception that no handler takes stops the program with 217; the
+// back-trace starts in the routine that threw it, and the exception's own
+// text, when it has one, follows the report's first line.
+TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
+{
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer build links the C++ library dynamically, where the
+    // addresses the program has of the library's throw routines are not
+    // those the library runs them at: the trace begins inside the library,
+    // and the routine that threw follows.
+    auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
+    EXPECT_EQ(r.exit_code, 217);
+    const std::string report = report_around(r.output, "stop: thrown");
+    EXPECT_TRUE(std::regex_search(report, std::regex("^Runtime error 217 at " + report_address +
+                                                     "\r\nthe stop was asked for\r\n")))
+        << r.output;
+    EXPECT_NE(report.find("  THROW(int),  line "), std::string::npos) << r.output;
+    return;
+#endif
+    const std::string trace = "  \\1  THROW\\(int\\),  line [0-9]+ of tests/stops\\.cpp\r\n"
+                              "  " + report_address + "  STOP\\(int\\),  line [0-9]+ of tests/stops\\.cpp\r\n"
+                              "  " + report_address + "  main,  line [0-9]+ of tests/stops\\.cpp\r\n\r\n";
+    const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
+    {
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "24\n"});
+        EXPECT_EQ(r.exit_code, 217);
+        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"),
+                                     std::regex(head + "the stop was asked for\r\n" + trace)))
+            << r.output;
+    }
+    {
+        // A thrown number has no text of its own.
+        auto r = run_program(STOPS_PATH, RunOptions{.input = "25\n"});
+        EXPECT_EQ(r.exit_code, 217);
+        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"), std::regex(head + trace))) << r.output;
+    }
+}
+
+#ifndef CONRT_UNDER_WINE
+// Every signal whose default action ends a process ends the program by that
+// signal, with its output passed on: here the output is still in its
+// buffer, as the program waits for input on a pipe. Those the runtime
+// ignores (SIGPIPE, SIGXFSZ) stand for refused writes and are left out.
+TEST(Stops, AnEndingSignalPassesTheOutputOn)
+{
+    const int signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT,  SIGUSR1,  SIGUSR2,
+                           SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO, SIGVTALRM, SIGPROF,
+                           SIGPWR,    SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    for (int s : signals) {
+        testing_support::TempDir dir;
+        RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
+        ASSERT_TRUE(p.send("26\n"));
+        const std::string ready = dir.path() + "/ready";
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+        ASSERT_EQ(access(ready.c_str(), F_OK), 0) << "the program did not begin to wait, signal " << s;
+        kill(p.pid(), s);
+        auto r = p.finish();
+        EXPECT_EQ(r.signal, s) << strsignal(s);
+        EXPECT_EQ(r.output, "stop: waiting") << strsignal(s);
+    }
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -258,6 +260,36 @@ TEST_F(SystemCalls, AReadWaitsAndGoesOn)
     EXPECT_EQ(platform::read(h, bytes, sizeof bytes, failure), 0u);
     EXPECT_EQ(failure, 162);
     platform::close_file(h);
+}
+
+// Each standard descriptor the process lacks is held by /dev/null, so that
+// no file opened later takes its number. The child closes `closed`, has
+// them held and opens a file; its exit code tells which descriptor is not
+// /dev/null's (10 + the number) or which stream still uses its descriptor
+// (20, 21).
+int hold_then_open(const std::vector<int>& closed, const std::string& file)
+{
+    for (int fd : closed) close(fd);
+    platform::hold_standard_handles();
+    if (::open(file.c_str(), O_RDWR | O_CREAT, 0600) < 3) return 3;
+    struct stat null{}, st{};
+    stat("/dev/null", &null);
+    for (int fd : closed) {
+        if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != null.st_rdev) return 10 + fd;
+    }
+    if ((platform::standard_input() == -1) != (closed.front() == 0)) return 20;
+    if (platform::standard_output() == -1) return 21;
+    return 0;
+}
+
+// Descriptor 1 stays open for the test's own output.
+TEST(StandardDescriptors, EachClosedOneIsHeldByDevNull)
+{
+    for (const std::vector<int>& closed : {std::vector<int>{0}, std::vector<int>{2}, std::vector<int>{0, 2}}) {
+        SCOPED_TRACE(testing::PrintToString(closed));
+        TempDir dir;
+        EXPECT_EXIT(std::_Exit(hold_then_open(closed, dir.path() + "/file")), testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

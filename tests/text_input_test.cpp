@@ -113,10 +113,11 @@ TEST_F(Input, NumberTexts)
     }
 }
 
-// Every byte up to 32 separates numbers; every byte above it belongs to one.
+// Every byte up to 32, 0 too, separates numbers; every byte above it
+// belongs to one.
 TEST_F(Input, EveryByteIsBlankOrPartOfTheNumber)
 {
-    for (int b = 1; b < 256; ++b) {
+    for (int b = 0; b < 256; ++b) {
         if (b == 26) continue;
         give({std::string("  7") + static_cast<char>(b) + "8\r\n"});
         std::uint16_t failure;

@@ -132,6 +132,7 @@ describe('plain mode: the same transcript as the native program', () => {
     {name: 'queens', input: '4\n\n6\n\n0\n'},
     {name: 'runmerge', input: ''},
     {name: 'depsort', input: ''},
+    {name: 'life', input: 'n\nn\nq\n'},
     // A line of 16,001 characters, whose evaluation nests 8,000 calls deep.
     {name: 'exprval', input: '1' + '+1'.repeat(8000) + '\n\n'},
   ];

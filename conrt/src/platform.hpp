@@ -73,6 +73,17 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address));
 // they were on.
 bool set_float_traps(bool on);
 
+// Every other signal whose default action ends the process, and abort,
+// calls on_end before the process ends by it, as it would have ended
+// without the runtime. A signal the program was started with ignored stays
+// ignored, and so do those the runtime ignores itself: a write to a closed
+// pipe or past the file size limit is a refused write it reports.
+void arm_end_signals(void (*on_end)());
+
+// The return address in the caller of the outermost of `routines` (their
+// entry addresses) that is running now, or 0 when none of them is.
+std::uintptr_t caller_of_outermost(const std::uintptr_t* routines, std::size_t count);
+
 // Memory held from the start for the run-time error report, given back
 // when a report begins, so that a report of exhausted memory or stack
 // finds room for its text and back-trace. set_aside_report_memory returns

@@ -1,12 +1,17 @@
 // Start-up and the three ways a program ends: the end of its main block,
-// halt_program, and the run-time error stop, all through one exit sequence.
+// halt_program, and the run-time error stop, all through one exit sequence;
+// and what is left of that sequence when a signal or abort ends it.
 
 #include <conrt/program.hpp>
+
+#include <cxxabi.h>
 
 #include <cstdlib>
 #ifdef CONRT_MARK_START_UP
 #include <cstdio>
 #endif
+#include <exception>
+#include <iterator>
 
 #include "platform.hpp"
 #include "program_state.hpp"
@@ -25,6 +30,8 @@ bool error_recorded = false;
 bool error_is_fault = false;  // the address is a faulting instruction, not a return address
 std::int32_t exit_code = 0;
 bool stopping = false;  // a run-time error stop is under way
+// What the exception that stopped the program says of itself, or nullptr.
+const char* error_text = nullptr;
 
 // The report is written piece by piece, without the heap: running out of
 // the heap is one of the stops it reports.
@@ -83,6 +90,10 @@ void report_line(std::uintptr_t address, const platform::CodePlace& place, void*
     report_text(" at ");
     report_address(error_address);
     report_text("\r\n");
+    if (error_text != nullptr) {
+        report_text(error_text);
+        report_text("\r\n");
+    }
     const int max_callers = report_stream.pass_each_write ? 9 : platform::most_callers;
     platform::walk_calls(error_address, error_is_fault, max_callers, report_line, nullptr);
     report_text("\r\n");
@@ -135,6 +146,53 @@ namespace {
     stop_with_error(n, address, true);
 }
 
+// A signal or abort ends the process by itself, after the rest of the
+// output and the console given back. A row of the window that the program
+// had not ended is ended, so that the shell's next output starts on a row
+// of its own.
+void finish_at_signal()
+{
+    failure_code = 0;
+    if (leave_screen_mode != nullptr) {
+        static constexpr unsigned char line_end[] = {13, 10};
+        put_bytes(output_stream, line_end, sizeof line_end);
+    }
+    pass_on_rest(output_stream);
+    pass_on_rest(report_stream);
+    if (leave_screen_mode != nullptr) leave_screen_mode();
+}
+
+std::uintptr_t address_of(auto* routine) { return reinterpret_cast<std::uintptr_t>(routine); }
+
+// An exception that no handler takes, like any other call of std::terminate,
+// stops the program with error 217, the number of a stop that no other
+// number describes. No handler was found, so the frames of the routine that
+// threw are still on the stack, under the library's throw: the error
+// address is the return address of the throw in that routine.
+[[noreturn]] void stop_at_terminate()
+{
+    const std::uintptr_t throwing[] = {
+        address_of(&abi::__cxa_throw),
+        address_of(&abi::__cxa_rethrow),
+        address_of(&std::rethrow_exception),
+        address_of(&std::terminate),
+    };
+    std::uintptr_t at = platform::caller_of_outermost(throwing, std::size(throwing));
+    if (at == 0) at = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    // The exception is caught again here, and still held by the throw that
+    // found no handler when this catch ends, so its text stays.
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& x) {
+            // An empty line would end the report.
+            if (*x.what() != '\0') error_text = x.what();
+        } catch (...) {
+        }
+    }
+    stop_with_error(processor_fault, at, false);
+}
+
 // A return from main, or exit, runs the exit sequence too. The process then
 // ends with the code main returned, unless output could not be written.
 void finish_at_exit()
@@ -161,6 +219,8 @@ void finish_at_exit()
     // Without the stack and the memory set aside for the report, a later
     // stop for exhausted memory or stack could not be reported.
     if (!platform::arm_faults(stop_at_fault) || !platform::set_aside_report_memory()) run_error(heap_overflow);
+    platform::arm_end_signals(finish_at_signal);
+    std::set_terminate(stop_at_terminate);
     std::atexit(finish_at_exit);
 }
 

@@ -4,20 +4,49 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace testing_support {
+
+namespace {
+
+// A child process on a new 80 x 25 pseudo-terminal, `master` its other end.
+pid_t fork_on_pty(int& master)
+{
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    return forkpty(&master, nullptr, nullptr, &ws);
+}
+
+// Closes the terminal and waits for the child's end.
+void finish(pid_t pid, int master, PtyRun& run)
+{
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+}
+
+long long milliseconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
 
 PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer>& answers, const std::string& position)
 {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid_t pid = fork_on_pty(master);
     if (pid == 0) {
         setenv("LANG", "C.UTF-8", 1);
         execv(args[0], args.data());
@@ -49,10 +78,49 @@ PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer
             if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
         }
     }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    finish(pid, master, run);
+    return run;
+}
+
+PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& typed, const std::string& position)
+{
+    int master = -1;
+    pid_t pid = fork_on_pty(master);
+    if (pid == 0) _exit(body());
+    PtyRun run;
+    if (pid < 0) return run;
+    std::size_t next = 0;
+    long long next_at = -1;  // when the next piece is due; -1 until the answer is sent
+    long long last_sent = 0;
+    char buf[65536];
+    for (;;) {
+        int timeout = 10000;
+        if (next_at >= 0 && next < typed.size()) timeout = static_cast<int>(std::max(0LL, next_at - milliseconds_now()));
+        pollfd p{master, POLLIN, 0};
+        int ready = poll(&p, 1, timeout);
+        if (ready == 0 && timeout == 10000) {
+            kill(pid, SIGKILL);  // the child went quiet: the run fails
+            break;
+        }
+        if (ready == 0) {
+            run.typed_after_ms.push_back(milliseconds_now() - last_sent);
+            last_sent = milliseconds_now();
+            const std::string& t = typed[next++].type;
+            if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
+            if (next < typed.size()) next_at = milliseconds_now() + typed[next].after_ms;
+            continue;
+        }
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        std::size_t before = run.output.size();
+        run.output.append(buf, static_cast<std::size_t>(n));
+        if (next_at < 0 && run.output.find("\x1b[6n", before >= 3 ? before - 3 : 0) != std::string::npos) {
+            if (write(master, position.data(), position.size()) != static_cast<ssize_t>(position.size())) break;
+            last_sent = milliseconds_now();
+            if (!typed.empty()) next_at = last_sent + typed[0].after_ms;
+        }
+    }
+    finish(pid, master, run);
     return run;
 }
 

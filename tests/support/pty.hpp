@@ -3,6 +3,7 @@
 // asks for them, and keeps every byte the program sends.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Answer {
 struct PtyRun {
     std::string output;  // all the program sent to the terminal
     int exit_code = -1;  // -1 when ended by a signal
+    // When each timed piece went out, in milliseconds after the one before
+    // it (the first after the cursor position answer).
+    std::vector<long long> typed_after_ms;
 };
 
 // Runs `argv` (the program's path first) on an 80 x 25 pseudo-terminal
@@ -24,5 +28,19 @@ struct PtyRun {
 // run that goes quiet for 10 s is ended with exit code -1.
 PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer>& answers,
                   const std::string& position = "\x1b[1;1R");
+
+// Typed input of a run whose output asks for nothing: each piece is sent
+// `after_ms` milliseconds after the one before it, the first after the
+// cursor position answer. The delays are the input's own timing, as a
+// terminal delivers a sequence whose tail comes late.
+struct Timed {
+    int after_ms;
+    std::string type;
+};
+
+// Runs `body` in a child process on an 80 x 25 pseudo-terminal, its
+// standard input and output, the child's exit code being what `body`
+// returns; the cursor position question is answered with `position`.
+PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& typed, const std::string& position);
 
 }  // namespace testing_support

@@ -70,6 +70,7 @@ public:
     bool send(const std::string& bytes);
     // Ends the input, reads all the program writes and waits for its end.
     RunResult finish();
+    int pid() const { return pid_; }
 
 private:
     bool slow_;

@@ -1,20 +1,81 @@
-// The two operations of screen mode that only the programs which clear the
-// screen use. When standard input or standard output is not a terminal the
-// program runs in plain mode, and both return at once without touching
-// either stream.
+// The operations of screen mode: the console window, its cursor, its
+// colours and its keys. When standard input or standard output is not a
+// terminal the program runs in plain mode: clear_screen, placing, colouring
+// and the cursor's visibility return at once without touching either stream,
+// and no key is ever waiting, so a transcript on a pipe is the program's
+// text alone.
 #pragma once
 
 #include <conrt/keys.hpp>
+#include <conrt/types.hpp>
 
 namespace conrt {
 
-// Blanks the console window and puts the cursor at its top left.
+// Whether the program runs in screen mode.
+BOOLEAN screen_mode_on();
+
+// Blanks the console window in the text attribute and puts the cursor at
+// its top left.
 void clear_screen();
+
+// The window's size in cells: the window of start-up, which stays the same
+// for the whole run; 80 x 25 in plain mode.
+LONGINT window_width();
+LONGINT window_height();
+
+// Puts the cursor at a column and row of the window, both counted from 1;
+// a place outside the window leaves it where it is.
+void move_cursor(LONGINT column, LONGINT row);
+// Where the cursor is in the window; 1 and 1 in plain mode.
+LONGINT cursor_column();
+LONGINT cursor_row();
+
+// The console's sixteen colours.
+enum Colour : BYTE {
+    black,
+    blue,
+    green,
+    cyan,
+    red,
+    magenta,
+    brown,
+    light_gray,
+    dark_gray,
+    light_blue,
+    light_green,
+    light_cyan,
+    light_red,
+    light_magenta,
+    yellow,
+    white,
+};
+
+// A text attribute: the colour of the text in the low four bits, that of
+// its background in the high four.
+constexpr BYTE colours(Colour text, Colour background) { return static_cast<BYTE>(background << 4 | text); }
+
+// Every cell written or blanked from now on gets this attribute. The one in
+// force at start is the console's own (light gray on black, 0x07, stands
+// for a terminal's own colours).
+void set_text_attribute(BYTE attribute);
+BYTE text_attribute();
+
+// The cursor is shown at start and again at every way out of the program.
+void hide_cursor();
+void show_cursor();
 
 // Waits for one key press, without echo, and returns its character. A key
 // without a character (a cursor or function key, or one pressed with the
 // left Alt key) gives 0 first and its extended code at the next call; a
-// key pressed alone gives its scan code (keys.hpp).
+// key pressed alone gives its scan code (keys.hpp). In plain mode returns 0
+// at once.
 char wait_key();
+
+// Whether wait_key would return at once: a key has been pressed, or the
+// extended code of the last one is still to come.
+BOOLEAN key_waiting();
+// Waits at most `milliseconds` for key_waiting to hold and returns it. In
+// plain mode returns false at once.
+BOOLEAN key_within(LONGINT milliseconds);
 
 }  // namespace conrt

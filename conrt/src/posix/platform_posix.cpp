@@ -13,6 +13,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -111,11 +112,80 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 
 namespace {
 
+void (*end_stop)();
+
+// The signals whose default action ends the process, but for the faults
+// that arm_faults takes and the two it ignores; the real-time signals end
+// it too.
+constexpr int end_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
+
+void on_end_signal(int signal)
+{
+    // A second signal while the first one's output is passed on ends the
+    // process at once.
+    static volatile sig_atomic_t ending = 0;
+    if (!ending) {
+        ending = 1;
+        end_stop();
+    }
+    raise(signal);  // the handler was reset to the default when it was entered
+}
+
+void catch_end_signal(int signal, const struct sigaction& sa)
+{
+    struct sigaction old{};
+    if (sigaction(signal, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(signal, &old, nullptr);
+}
+
+}  // namespace
+
+void arm_end_signals(void (*on_end)())
+{
+    end_stop = on_end;
+    struct sigaction sa{};
+    sa.sa_handler = on_end_signal;
+    sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    for (int s : end_signals) catch_end_signal(s, sa);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) catch_end_signal(s, sa);
+}
+
+namespace {
+
+struct Outermost {
+    const std::uintptr_t* routines;
+    std::size_t count;
+    bool in_routine = false;  // the frame just seen is one of the routines
+    std::uintptr_t caller = 0;
+};
+
+_Unwind_Reason_Code find_outermost(_Unwind_Context* context, void* data)
+{
+    auto& o = *static_cast<Outermost*>(data);
+    if (o.in_routine) o.caller = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
+    auto start = static_cast<std::uintptr_t>(_Unwind_GetRegionStart(context));
+    o.in_routine = std::find(o.routines, o.routines + o.count, start) != o.routines + o.count;
+    return _URC_NO_REASON;
+}
+
+}  // namespace
+
+std::uintptr_t caller_of_outermost(const std::uintptr_t* routines, std::size_t count)
+{
+    Outermost o{routines, count};
+    _Unwind_Backtrace(find_outermost, &o);
+    return o.caller;
+}
+
+namespace {
+
 // Address space held from the start for the run-time error report: reading
-// the debug information takes about 1.3 MB of mappings and the report's text
-// a little heap, which an exhausted heap or stack may have left no room for.
-// Untouched, its pages cost no memory.
-constexpr std::size_t report_memory_size = 1536 * 1024;
+// the debug information takes about 1.3 MB of mappings, more for a larger
+// program (1.5 MB fell short for the tests' stops program), and the
+// report's text a little heap, which an exhausted heap or stack may have
+// left no room for. Untouched, its pages cost no memory.
+constexpr std::size_t report_memory_size = 1792 * 1024;
 void* report_memory = nullptr;
 
 }  // namespace

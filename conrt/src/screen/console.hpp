@@ -80,8 +80,14 @@ public:
     // written to standard output next appears after it.
     virtual void flush() = 0;
 
+    // Shows or hides the cursor; it is shown at start.
+    virtual void show_cursor(bool shown) = 0;
+
     // Waits for the next key event, key down or key up.
     virtual KeyEvent read_key() = 0;
+    // Whether read_key would return at once, after waiting at most
+    // timeout_ms (0: not at all) for an event to arrive.
+    virtual bool key_event_waiting(int timeout_ms) = 0;
 
 protected:
     ~Console() = default;
@@ -91,7 +97,8 @@ protected:
 // standard output is not a console.
 Console* open_console();
 
-// Gives the console back in the state open_console found it in.
+// Gives the console back in the state open_console found it in, its
+// colours and its cursor's visibility too.
 void close_console();
 
 }  // namespace conrt

@@ -1,9 +1,13 @@
 // Screen mode: output placed byte by byte in the console window at a cursor,
-// clear_screen, and wait_key with its pending extended codes and Alt-number
-// entry. The line editor is in line_editor.cpp, the key translation in
-// key_codes.cpp.
+// clear_screen, placing, colours and the cursor's visibility, and wait_key
+// with its pending extended codes and Alt-number entry, which the waits
+// without a key (key_waiting, key_within) leave as they find them. The line
+// editor is in line_editor.cpp, the key translation in key_codes.cpp.
 
 #include <conrt/screen.hpp>
+
+#include <algorithm>
+#include <chrono>
 
 #include "program_state.hpp"
 #include "screen/screen_mode.hpp"
@@ -16,7 +20,9 @@ namespace {
 // nullptr in plain mode.
 Console* console = nullptr;
 Rect window;
-std::uint16_t attribute = 0;
+// The console's own attribute in its low byte; a Windows console keeps
+// more of the cell's look above it, which stays as it started.
+std::uint16_t attribute = 0x07;
 
 // The code of an extended key whose leading 0 wait_key has returned. The
 // code itself may be 0 (a key with no scan code), so a flag tells whether
@@ -25,6 +31,10 @@ bool code_pending = false;
 unsigned char pending_code = 0;
 // Alt-number entry: the value of the keypad digits typed while Alt is held.
 std::uint8_t alt_number = 0;
+// A key that delivers something, taken off the console by a wait without a
+// key to tell that one is there, for wait_key to return next.
+bool key_ready = false;
+TranslatedKey ready_key{};
 
 void pass_to_screen(TextStream& s)
 {
@@ -73,27 +83,40 @@ int keypad_digit(std::uint8_t scan_code)
     }
 }
 
-// Waits for the next key that delivers something.
-TranslatedKey next_key()
+// Whether a key event delivers a key, and which; the keys of Alt-number
+// entry deliver theirs when Alt is released.
+bool delivers(const KeyEvent& e, TranslatedKey& k)
 {
-    for (;;) {
-        KeyEvent e = console->read_key();
-        if (!e.key_down) {
-            if (e.key_code == key_alt && alt_number != 0) {
-                unsigned char c = alt_number;
-                alt_number = 0;
-                return {c, false};
-            }
-            continue;
-        }
-        if (is_lock_or_modifier(e.key_code)) continue;
-        int digit = keypad_digit(e.scan_code);
-        if ((e.modifiers & (left_alt | right_alt)) != 0 && digit >= 0) {
-            alt_number = static_cast<std::uint8_t>(alt_number * 10 + digit);
-            continue;
-        }
-        return translate_key(e);
+    if (!e.key_down) {
+        if (e.key_code != key_alt || alt_number == 0) return false;
+        k = {alt_number, false};
+        alt_number = 0;
+        return true;
     }
+    if (is_lock_or_modifier(e.key_code)) return false;
+    int digit = keypad_digit(e.scan_code);
+    if ((e.modifiers & (left_alt | right_alt)) != 0 && digit >= 0) {
+        alt_number = static_cast<std::uint8_t>(alt_number * 10 + digit);
+        return false;
+    }
+    k = translate_key(e);
+    return true;
+}
+
+// Takes key events until one delivers a key, the ready key, within
+// timeout_ms in all (-1: no limit); false when the time passes first.
+bool take_key(int timeout_ms)
+{
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + milliseconds(std::max(timeout_ms, 0));
+    while (!key_ready) {
+        if (timeout_ms >= 0) {
+            auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+            if (!console->key_event_waiting(static_cast<int>(std::max<decltype(left)>(left, 0)))) return false;
+        }
+        key_ready = delivers(console->read_key(), ready_key);
+    }
+    return true;
 }
 
 }  // namespace
@@ -105,6 +128,7 @@ void bind_screen(Console& c)
     attribute = c.attribute();
     code_pending = false;
     alt_number = 0;
+    key_ready = false;
 
     output_stream.pass_on = pass_to_screen;
     output_stream.pass_each_write = true;
@@ -196,6 +220,8 @@ void screen_step_back(unsigned char b)
     if (back_over(b, p) != Behind::nothing) console->set_cursor(p);
 }
 
+BOOLEAN screen_mode_on() { return console != nullptr; }
+
 void clear_screen()
 {
     if (console == nullptr) return;
@@ -205,6 +231,30 @@ void clear_screen()
     console->set_cursor({window.left, window.top});
 }
 
+LONGINT window_width() { return console == nullptr ? 80 : window.right - window.left + 1; }
+LONGINT window_height() { return console == nullptr ? 25 : window.bottom - window.top + 1; }
+
+void move_cursor(LONGINT column, LONGINT row)
+{
+    if (console == nullptr || column < 1 || row < 1 || column > window_width() || row > window_height()) return;
+    console->set_cursor({window.left + column - 1, window.top + row - 1});
+}
+
+LONGINT cursor_column() { return console == nullptr ? 1 : console->cursor().column - window.left + 1; }
+LONGINT cursor_row() { return console == nullptr ? 1 : console->cursor().row - window.top + 1; }
+
+void set_text_attribute(BYTE a) { attribute = static_cast<std::uint16_t>((attribute & 0xFF00) | a); }
+BYTE text_attribute() { return static_cast<BYTE>(attribute); }
+
+void hide_cursor()
+{
+    if (console != nullptr) console->show_cursor(false);
+}
+void show_cursor()
+{
+    if (console != nullptr) console->show_cursor(true);
+}
+
 char wait_key()
 {
     if (console == nullptr) return 0;
@@ -212,11 +262,20 @@ char wait_key()
         code_pending = false;
         return static_cast<char>(pending_code);
     }
-    TranslatedKey k = next_key();
-    if (!k.extended) return static_cast<char>(k.code);
-    pending_code = k.code;
+    take_key(-1);
+    key_ready = false;
+    if (!ready_key.extended) return static_cast<char>(ready_key.code);
+    pending_code = ready_key.code;
     code_pending = true;
     return 0;
+}
+
+BOOLEAN key_waiting() { return key_within(0); }
+
+BOOLEAN key_within(LONGINT milliseconds)
+{
+    if (console == nullptr) return false;
+    return code_pending || take_key(std::max<LONGINT>(milliseconds, 0));
 }
 
 }  // namespace conrt

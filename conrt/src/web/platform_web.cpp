@@ -64,6 +64,12 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 // WebAssembly's operations never trap, so there are no traps to turn on.
 bool set_float_traps(bool) { return false; }
 
+// A program in a web page receives no signals.
+void arm_end_signals(void (*)()) {}
+
+// Only the page's script walks the frames, and only for a report.
+std::uintptr_t caller_of_outermost(const std::uintptr_t*, std::size_t) { return 0; }
+
 bool set_aside_report_memory()
 {
     report_memory = std::malloc(report_memory_size);

@@ -4,7 +4,8 @@
 // written with their attribute straight into the buffer, so the console's
 // own processing of control bytes never applies to them. Key events come
 // from the input queue with the input modes switched off (no line input, no
-// echo), and Ctrl-C still ends the program.
+// echo), and Ctrl-C still ends the program. The cursor's visibility is
+// the console's, given back as it was at every way out.
 //
 // The cells of one write operation that follow one another along a row go
 // into the buffer together, in one call, when screen output puts the cursor
@@ -23,10 +24,17 @@ namespace {
 HANDLE output = INVALID_HANDLE_VALUE;
 HANDLE input = INVALID_HANDLE_VALUE;
 DWORD original_input_mode = 0;
+CONSOLE_CURSOR_INFO original_cursor{};
 
 COORD coord_of(Position p) { return COORD{static_cast<SHORT>(p.column - 1), static_cast<SHORT>(p.row - 1)}; }
 
-void restore_input_mode() { SetConsoleMode(input, original_input_mode); }
+// Gives the console back as the program found it: its input mode and its
+// cursor.
+void restore_input_mode()
+{
+    SetConsoleMode(input, original_input_mode);
+    SetConsoleCursorInfo(output, &original_cursor);
+}
 
 // Ctrl-C, Ctrl-Break and closing the window end the program as they end any
 // other console program, with the console's input given back as it was and
@@ -121,6 +129,36 @@ public:
         run_length_ = 0;
     }
 
+    void show_cursor(bool shown) override
+    {
+        flush();
+        CONSOLE_CURSOR_INFO info = original_cursor;
+        info.bVisible = shown;
+        SetConsoleCursorInfo(output, &info);
+    }
+
+    // Events other than keys are taken off the queue here, as read_key
+    // would pass over them. Should the queue be gone, read_key finds out.
+    bool key_event_waiting(int timeout_ms) override
+    {
+        flush();
+        if (repeats_ > 0) return true;
+        DWORD start = GetTickCount();
+        for (;;) {
+            INPUT_RECORD record;
+            DWORD got = 0;
+            if (!PeekConsoleInputW(input, &record, 1, &got)) return true;
+            if (got == 1) {
+                if (record.EventType == KEY_EVENT) return true;
+                ReadConsoleInputW(input, &record, 1, &got);
+                continue;
+            }
+            DWORD passed = GetTickCount() - start;
+            if (passed >= static_cast<DWORD>(timeout_ms)) return false;
+            if (WaitForSingleObject(input, static_cast<DWORD>(timeout_ms) - passed) != WAIT_OBJECT_0) return false;
+        }
+    }
+
     KeyEvent read_key() override
     {
         flush();
@@ -175,7 +213,10 @@ Console* open_console()
     output = GetStdHandle(STD_OUTPUT_HANDLE);
     input = GetStdHandle(STD_INPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleMode(input, &original_input_mode) || !GetConsoleScreenBufferInfo(output, &info)) return nullptr;
+    if (!GetConsoleMode(input, &original_input_mode) || !GetConsoleScreenBufferInfo(output, &info) ||
+        !GetConsoleCursorInfo(output, &original_cursor)) {
+        return nullptr;
+    }
     // Key by key: no line input, no echo, no mouse or window events; Ctrl-C
     // stays the console's.
     if (!SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <float.h>
+#include <signal.h>
 
 #include <algorithm>
 
@@ -261,7 +262,21 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* e)
     return stop_at(number, *e->ContextRecord);
 }
 
-LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e) { return stop_at(processor_fault, *e->ContextRecord); }
+// The exception codes of a C++ throw of GCC's unwinder: "GCC" with a kind
+// in the top byte.
+constexpr DWORD gcc_exception = 0x20474343;
+constexpr DWORD gcc_exception_mask = 0x20FFFFFF;
+
+LONG WINAPI on_unhandled(EXCEPTION_POINTERS* e)
+{
+    // A throw that no handler takes goes on after its raise, where the C++
+    // library calls std::terminate, with the frames that threw still there.
+    const EXCEPTION_RECORD& r = *e->ExceptionRecord;
+    if ((r.ExceptionCode & gcc_exception_mask) == gcc_exception && (r.ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0) {
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    return stop_at(processor_fault, *e->ContextRecord);
+}
 
 }  // namespace
 
@@ -296,6 +311,26 @@ bool set_float_traps(bool on)
     _clearfp();
     _controlfp_s(&control, on ? _MCW_EM & ~traps : _MCW_EM, _MCW_EM);
     return were_on;
+}
+
+namespace {
+
+void (*end_stop)();
+
+void on_abort(int)
+{
+    end_stop();
+    // The C library's abort goes on to end the process with code 3.
+}
+
+}  // namespace
+
+// Of the C library's signals only abort's ends a console program; Ctrl-C and
+// the console's other end requests are the console's (console_windows.cpp).
+void arm_end_signals(void (*on_end)())
+{
+    end_stop = on_end;
+    signal(SIGABRT, on_abort);
 }
 
 namespace {
@@ -345,6 +380,25 @@ bool unwind(CONTEXT& context, bool at_fault)
 }
 
 }  // namespace
+
+std::uintptr_t caller_of_outermost(const std::uintptr_t* routines, std::size_t count)
+{
+    CONTEXT context;
+    RtlCaptureContext(&context);
+    std::uintptr_t caller = 0;
+    bool in_routine = false;  // the frame just seen is one of the routines
+    // A broken stack could lead the walk round in circles; the bound ends it.
+    for (int step = 0; step < 1000; ++step) {
+        auto ip = static_cast<std::uintptr_t>(context.Rip);
+        if (in_routine) caller = ip;
+        DWORD64 image = 0;
+        RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(context.Rip - 1, &image, nullptr);
+        std::uintptr_t start = function == nullptr ? 0 : static_cast<std::uintptr_t>(image + function->BeginAddress);
+        in_routine = start != 0 && std::find(routines, routines + count, start) != routines + count;
+        if (!unwind(context, false)) break;
+    }
+    return caller;
+}
 
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)

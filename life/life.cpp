@@ -1,0 +1,162 @@
+#include "life.hpp"
+
+#include <string_view>
+
+using namespace conrt;
+
+namespace life {
+
+BUNKA POLE[MAXRADKU + 1][MAXSLOUPCU + 1];
+LONGINT SIRKA;
+LONGINT VYSKA;
+LONGINT GENERACE;
+
+namespace {
+
+// The next generation is made here, then copied to POLE.
+BUNKA NOVE[MAXRADKU + 1][MAXSLOUPCU + 1];
+// What the screen shows of each cell, and of the generation.
+BUNKA ZOBRAZENO[MAXRADKU + 1][MAXSLOUPCU + 1];
+LONGINT ZOBRAZENA_GENERACE;
+
+const LONGINT SIRKA_POCITADLA = 6;  // the columns kept for the generation's number
+
+// The row and column of the board that R and S, at most one board's size
+// outside it, stand for on the torus.
+LONGINT RADEK(LONGINT R) { return (R - 1 + VYSKA) % VYSKA + 1; }
+LONGINT SLOUPEC(LONGINT S) { return (S - 1 + SIRKA) % SIRKA + 1; }
+
+void NOVA_PLOCHA()
+{
+    GENERACE = 0;
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) POLE[R][S] = MRTVA;
+    }
+}
+
+// The status row: the keys, where the window has room for them before its
+// last column (whose writing would scroll the window), then the generation.
+void RADEK_STAVU(BOOLEAN CELY)
+{
+    const std::string_view KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
+    const std::string_view NAZEV = "generace "_cp852;
+    const LONGINT DELKA_KLAVES = static_cast<LONGINT>(KLAVESY.size());
+    const LONGINT DELKA_NAZVU = static_cast<LONGINT>(NAZEV.size());
+    BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA < window_width();
+    LONGINT SLOUPEC_CISLA = (S_KLAVESAMI ? DELKA_KLAVES : 0) + DELKA_NAZVU + 1;
+    if (CELY) {
+        set_text_attribute(colours(light_gray, black));
+        move_cursor(1, VYSKA + 1);
+        if (S_KLAVESAMI) write_text(KLAVESY);
+        write_text(NAZEV);
+    }
+    if (CELY || GENERACE != ZOBRAZENA_GENERACE) {
+        set_text_attribute(colours(yellow, black));
+        move_cursor(SLOUPEC_CISLA, VYSKA + 1);
+        write_int(GENERACE);
+        // Blanks over the digits of a longer number shown before.
+        for (LONGINT C = GENERACE, D = ZOBRAZENA_GENERACE; D >= 10; C = C / 10, D = D / 10) {
+            if (C < 10) write_char(' ');
+        }
+        ZOBRAZENA_GENERACE = GENERACE;
+    }
+}
+
+}  // namespace
+
+void ROZMER()
+{
+    SIRKA = window_width() < MAXSLOUPCU ? window_width() : MAXSLOUPCU;
+    VYSKA = window_height() - 1 < MAXRADKU ? window_height() - 1 : MAXRADKU;
+    if (VYSKA < 1) VYSKA = 1;
+    NOVA_PLOCHA();
+}
+
+void VYMAZ() { NOVA_PLOCHA(); }
+
+void NAHODNE()
+{
+    NOVA_PLOCHA();
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) {
+            if (random_below(10) < 3) POLE[R][S] = NOVA;
+        }
+    }
+}
+
+void KLUZAK(LONGINT R, LONGINT S)
+{
+    //  .#.
+    //  ..#
+    //  ###
+    const BOOLEAN TVAR[3][3] = {{false, true, false}, {false, false, true}, {true, true, true}};
+    for (LONGINT I = 0; I < 3; ++I) {
+        for (LONGINT J = 0; J < 3; ++J) {
+            POLE[RADEK(R + I)][SLOUPEC(S + J)] = TVAR[I][J] ? NOVA : MRTVA;
+        }
+    }
+}
+
+void PREPNI(LONGINT R, LONGINT S) { POLE[R][S] = POLE[R][S] == MRTVA ? NOVA : MRTVA; }
+
+LONGINT SOUSEDE(LONGINT R, LONGINT S)
+{
+    LONGINT N = 0;
+    for (LONGINT I = -1; I <= 1; ++I) {
+        for (LONGINT J = -1; J <= 1; ++J) {
+            if ((I != 0 || J != 0) && POLE[RADEK(R + I)][SLOUPEC(S + J)] != MRTVA) N = N + 1;
+        }
+    }
+    return N;
+}
+
+void KROK()
+{
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) {
+            LONGINT N = SOUSEDE(R, S);
+            if (POLE[R][S] == MRTVA) {
+                NOVE[R][S] = N == 3 ? NOVA : MRTVA;
+            } else {
+                NOVE[R][S] = N == 2 || N == 3 ? STARA : MRTVA;
+            }
+        }
+    }
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) POLE[R][S] = NOVE[R][S];
+    }
+    GENERACE = GENERACE + 1;
+}
+
+void KRESLI(BOOLEAN PRO_VSECHNY)
+{
+    // A cell drawn moves the cursor on to the next one, where placing it
+    // again costs nothing: a run of cells that changed needs one move.
+    const BYTE BARVA[3] = {colours(light_gray, black), colours(light_green, black), colours(green, black)};
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) {
+            BUNKA B = POLE[R][S];
+            if (PRO_VSECHNY || ZOBRAZENO[R][S] != B) {
+                move_cursor(S, R);
+                set_text_attribute(BARVA[B]);
+                write_text(B == MRTVA ? " "_cp852 : "█"_cp852);
+                ZOBRAZENO[R][S] = B;
+            }
+        }
+    }
+    RADEK_STAVU(PRO_VSECHNY);
+    set_text_attribute(colours(light_gray, black));
+}
+
+void VYPIS()
+{
+    write_text("generace "_cp852);
+    write_int(GENERACE);
+    write_newline();
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) write_text(POLE[R][S] == MRTVA ? "."_cp852 : "█"_cp852);
+        write_newline();
+    }
+}
+
+}  // namespace life

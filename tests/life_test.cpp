@@ -1,0 +1,156 @@
+// life on the in-memory console: its generations against a Game of Life of
+// the test's own, and the screen against its board, cell by cell, with the
+// generation in the status row.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <conrt/conrt.hpp>
+
+#include "life.hpp"
+#include "memory_console.hpp"
+#include "screen/screen_mode.hpp"
+#include "streams.hpp"
+
+using namespace conrt;
+using testing_support::MemoryConsole;
+
+namespace {
+
+// The rule on a torus of width x height, kept apart from life's own code.
+struct Model {
+    int width, height;
+    std::vector<std::vector<bool>> alive;
+
+    bool at(int r, int c) const { return alive[(r + height) % height][(c + width) % width]; }
+
+    void step()
+    {
+        std::vector<std::vector<bool>> next = alive;
+        for (int r = 0; r < height; ++r) {
+            for (int c = 0; c < width; ++c) {
+                int n = 0;
+                for (int dr = -1; dr <= 1; ++dr) {
+                    for (int dc = -1; dc <= 1; ++dc) n += (dr != 0 || dc != 0) && at(r + dr, c + dc);
+                }
+                next[r][c] = n == 3 || (n == 2 && alive[r][c]);
+            }
+        }
+        alive = next;
+    }
+};
+
+Model board_model()
+{
+    Model m{life::SIRKA, life::VYSKA, {}};
+    m.alive.assign(life::VYSKA, std::vector<bool>(life::SIRKA));
+    for (int r = 0; r < m.height; ++r) {
+        for (int c = 0; c < m.width; ++c) m.alive[r][c] = life::POLE[r + 1][c + 1] != life::MRTVA;
+    }
+    return m;
+}
+
+// An 80 x 9 window: a board of 80 x 8 and the status row with the keys.
+class Life : public ::testing::Test {
+protected:
+    static constexpr int width = 80, height = 9;
+
+    void SetUp() override
+    {
+        open_standard_streams();
+        bind_screen(console);
+        life::ROZMER();
+    }
+
+    void draw_all()
+    {
+        clear_screen();
+        life::KRESLI(true);
+    }
+
+    // The board and the screen both show `now`; a living cell that was dead
+    // in `before` is a new one.
+    void expect_shown(const Model& now, const Model& before)
+    {
+        for (int r = 0; r < now.height; ++r) {
+            for (int c = 0; c < now.width; ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << r + 1 << ", column " << c + 1);
+                bool alive = now.alive[r][c];
+                life::BUNKA expected = !alive ? life::MRTVA : before.alive[r][c] ? life::STARA : life::NOVA;
+                ASSERT_EQ(life::POLE[r + 1][c + 1], expected);
+                const testing_support::Cell& cell = console.cell({c + 1, r + 1});
+                ASSERT_EQ(cell.character, alive ? 0xDB : ' ');
+                BYTE colour = !alive                      ? colours(light_gray, black)
+                              : expected == life::NOVA ? colours(light_green, black)
+                                                         : colours(green, black);
+                ASSERT_EQ(cell.attribute, colour);
+            }
+        }
+        EXPECT_EQ(console.window_row(height), status + std::to_string(life::GENERACE));
+    }
+
+    MemoryConsole console{width, height, Rect{1, 1, width, height}};
+    const std::string status = std::string("n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace "_cp852);
+};
+
+TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration)
+{
+    life::NAHODNE();
+    Model model = board_model();
+    Model before = model;  // every cell of a random board is a new one
+    for (auto& row : before.alive) row.assign(row.size(), false);
+    draw_all();
+    expect_shown(model, before);
+    for (int g = 1; g <= 60; ++g) {
+        SCOPED_TRACE(testing::Message() << "generation " << g);
+        life::KROK();
+        life::KRESLI(false);
+        before = model;
+        model.step();
+        expect_shown(model, before);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(console.scrolls, 0);
+}
+
+TEST_F(Life, AGliderAcrossTheCornerFliesDownAndRightOneCellInFourGenerations)
+{
+    life::KLUZAK(life::VYSKA - 1, life::SIRKA);
+    Model start = board_model();
+    EXPECT_EQ(std::count(start.alive[life::VYSKA - 2].begin(), start.alive[life::VYSKA - 2].end(), true), 1);
+    EXPECT_TRUE(start.at(life::VYSKA - 2, 0));
+    EXPECT_TRUE(start.at(life::VYSKA - 1, 1));
+    for (int c : {-1, 0, 1}) EXPECT_TRUE(start.at(0, c)) << c;
+    for (int g = 0; g < 4; ++g) life::KROK();
+    Model moved = board_model();
+    for (int r = 0; r < start.height; ++r) {
+        for (int c = 0; c < start.width; ++c) EXPECT_EQ(moved.at(r + 1, c + 1), start.at(r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(life::GENERACE, 4);
+}
+
+TEST_F(Life, ClearingAndTogglingRedrawOnlyWhatChanged)
+{
+    life::NAHODNE();
+    for (int g = 0; g < 12; ++g) life::KROK();
+    draw_all();
+    life::VYMAZ();
+    life::PREPNI(3, 5);
+    life::PREPNI(3, 6);
+    life::PREPNI(3, 6);
+    Model model = board_model();
+    Model before = model;
+    for (auto& row : before.alive) row.assign(row.size(), false);
+    life::KRESLI(false);
+    // The blank after the digit takes the 2 of 12 off the screen.
+    expect_shown(model, before);
+    EXPECT_EQ(life::GENERACE, 0);
+    EXPECT_EQ(std::count(model.alive[2].begin(), model.alive[2].end(), true), 1);
+    EXPECT_TRUE(model.alive[2][4]);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The terminal console's bytes on a pseudo-terminal whose other end the test
+// plays, against a VT terminal's model: the cursor after the last column of
+// a row, where terminals differ unless the next move is explicit; the
+// cursor position answer taken into the window; and the wait for the rest
+// of a sequence after its Esc. The console runs in a child process, driven
+// through its interface.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pty.hpp"
+#include "screen/console.hpp"
+#include "vt_terminal.hpp"
+
+namespace {
+
+using conrt::Console;
+using conrt::Position;
+using testing_support::PtyRun;
+using testing_support::run_on_pty;
+using testing_support::Timed;
+using testing_support::VtTerminal;
+
+// Runs `use` on the console opened on the pseudo-terminal, then gives the
+// console back; the child's exit code is what `use` returns (90: no console).
+PtyRun with_console(const std::function<int(Console&)>& use, const std::vector<Timed>& typed = {},
+                    const std::string& position = "\x1b[1;1R")
+{
+    return run_on_pty(
+        [&] {
+            Console* c = conrt::open_console();
+            if (c == nullptr) return 90;
+            int result = use(*c);
+            conrt::close_console();
+            return result;
+        },
+        typed, position);
+}
+
+struct Cell {
+    Position at;
+    const char* character;
+};
+
+TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Console&)> output;
+        Position cursor;  // set last, where the terminal's cursor must end
+        std::vector<Cell> cells;
+    };
+    const conrt::Rect window{1, 1, 80, 25};
+    auto put = [](Console& c, Position p, char ch) { c.write_cell(p, static_cast<unsigned char>(ch), 7); };
+    const Case cases[] = {
+        {"the last column, then one back", [&](Console& c) { put(c, {80, 3}, 'a'); }, {79, 3}, {{{80, 3}, "a"}}},
+        {"the last column, then the cell before it",
+         [&](Console& c) {
+             put(c, {80, 3}, 'a');
+             put(c, {79, 3}, 'b');
+         },
+         {80, 3},
+         {{{79, 3}, "b"}, {{80, 3}, "a"}, {{1, 4}, " "}}},
+        {"the last column twice", [&](Console& c) {
+             put(c, {80, 3}, 'a');
+             put(c, {80, 3}, 'b');
+         },
+         {80, 3}, {{{80, 3}, "b"}, {{1, 4}, " "}}},
+        {"the last column, then straight down", [&](Console& c) { put(c, {80, 3}, 'a'); }, {80, 4}, {{{80, 3}, "a"}}},
+        {"the last column, blanked",
+         [&](Console& c) {
+             put(c, {80, 3}, 'a');
+             c.blank({80, 3}, 1, 7);
+         },
+         {1, 3},
+         {{{80, 3}, " "}}},
+        {"the last column, then the next row", [&](Console& c) {
+             put(c, {80, 3}, 'a');
+             put(c, {1, 4}, 'b');
+         },
+         {2, 4}, {{{80, 3}, "a"}, {{1, 4}, "b"}}},
+        {"the bottom right cell, then a scroll",
+         [&](Console& c) {
+             put(c, {80, 25}, 'a');
+             c.scroll_up(window, 7);
+             put(c, {1, 25}, 'b');
+         },
+         {2, 25},
+         {{{80, 24}, "a"}, {{80, 25}, " "}, {{1, 25}, "b"}}},
+        {"the bottom right cell, a scroll, and the last column again",
+         [&](Console& c) {
+             put(c, {80, 25}, 'a');
+             c.scroll_up(window, 7);
+             put(c, {80, 25}, 'b');
+             c.scroll_up(window, 7);
+         },
+         {80, 25},
+         {{{80, 23}, "a"}, {{80, 24}, "b"}, {{80, 25}, " "}}},
+        {"a scroll from within the bottom row",
+         [&](Console& c) {
+             put(c, {5, 25}, 'a');
+             c.scroll_up(window, 7);
+         },
+         {6, 25},
+         {{{5, 24}, "a"}, {{5, 25}, " "}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run = with_console([&](Console& console) {
+            c.output(console);
+            console.set_cursor(c.cursor);
+            return console.cursor() == c.cursor ? 0 : 1;
+        });
+        EXPECT_EQ(run.exit_code, 0);
+        VtTerminal terminal(80, 25, 1, 1);
+        terminal.receive(run.output);
+        EXPECT_EQ(terminal.faults(), std::vector<std::string>{}) << testing::PrintToString(run.output);
+        EXPECT_EQ(terminal.column(), c.cursor.column) << testing::PrintToString(run.output);
+        EXPECT_EQ(terminal.row(), c.cursor.row) << testing::PrintToString(run.output);
+        for (const Cell& cell : c.cells) {
+            EXPECT_EQ(terminal.cell(cell.at.column, cell.at.row), cell.character) << cell.at.column << "," << cell.at.row;
+        }
+    }
+}
+
+// The answer comes from whatever the terminal is: numbers of any length,
+// and positions outside the window, give the nearest cell of the window;
+// keys typed before the answer stay to be read.
+TEST(TerminalConsole, TheCursorPositionAnswerIsTakenIntoTheWindow)
+{
+    struct Case {
+        std::string answer;
+        Position cursor;
+    };
+    const Case cases[] = {
+        {"\x1b[7;9R", {9, 7}},
+        {"\x1b[25;80R", {80, 25}},
+        {"\x1b[26;81R", {80, 25}},
+        {"\x1b[2147483647;2147483647R", {80, 25}},
+        {"\x1b[99999999999999999999;1R", {1, 25}},
+        {"\x1b[1;4294967297R", {80, 1}},
+        {"q\x1b[3;81R", {80, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answer));
+        const bool typed_first = c.answer[0] == 'q';
+        PtyRun run = with_console(
+            [&](Console& console) {
+                if (console.cursor() != c.cursor) return 1;
+                if (typed_first && console.read_key().character != 'q') return 2;
+                // One column to the left is a backspace from where the
+                // console takes the terminal's cursor to be.
+                if (c.cursor.column > 1) console.set_cursor({c.cursor.column - 1, c.cursor.row});
+                return 0;
+            },
+            {}, c.answer);
+        EXPECT_EQ(run.exit_code, 0);
+        if (c.cursor.column > 1) {
+            EXPECT_EQ(run.output, "\x1b[6n\b");
+        }
+    }
+}
+
+// After an Esc the console waits a moment for the rest of a sequence: a
+// tail that arrives within it makes one key with the Esc, a byte that
+// comes later is a key of its own after the Esc key.
+TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
+{
+    struct Case {
+        const char* name;
+        std::vector<Timed> typed;
+        std::vector<unsigned> keys;  // each key's character, or 0x100 + its scan code when it has none
+        int latest_ms;               // the longest gap that keeps the case what it is; 0: no limit
+    };
+    const Case cases[] = {
+        {"Up, its tail late", {{0, "\x1b"}, {5, "[A"}, {5, "x"}}, {0x100 + 0x48, 'x'}, 40},
+        {"Up, its last byte late", {{0, "\x1b["}, {5, "A"}, {5, "x"}}, {0x100 + 0x48, 'x'}, 40},
+        {"a lone Esc", {{0, "\x1b"}, {200, "x"}}, {27, 'x'}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The delays are the machine's to keep: on a busy one a tail can
+        // go out later than meant, or the console can read a byte later
+        // than it came. A fault gives the wrong keys every time; a late
+        // attempt is run again, three times at most.
+        bool in_time = false;
+        int exit_code = -1;
+        for (int attempt = 0; attempt < 3 && !(in_time && exit_code == 0); ++attempt) {
+            PtyRun run = with_console(
+                [&](Console& console) {
+                    for (unsigned key : c.keys) {
+                        conrt::KeyEvent e = console.read_key();
+                        unsigned got = e.character != 0 ? e.character : 0x100u + e.scan_code;
+                        if (!e.key_down || got != key) return 1;
+                    }
+                    return 0;
+                },
+                c.typed);
+            in_time = true;
+            for (std::size_t i = 1; i < run.typed_after_ms.size() && c.latest_ms > 0; ++i) {
+                in_time = in_time && run.typed_after_ms[i] <= c.latest_ms;
+            }
+            exit_code = run.exit_code;
+        }
+        EXPECT_TRUE(in_time) << "the tail went out too late three times over";
+        EXPECT_EQ(exit_code, 0);
+    }
+}
+
+}  // namespace
