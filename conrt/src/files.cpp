@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t max_name = 255;
 
-bool is_open(FileState s) { return s == FileState::input || s == FileState::output || s == FileState::input_output; }
-
 void set_name(std::string& name, FileState& state, std::string_view given)
 {
     name = std::string(given.substr(0, max_name));

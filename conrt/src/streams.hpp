@@ -59,6 +59,8 @@ template <class Work>
     }
 }
 
+inline bool is_open(FileState s) { return s != FileState::not_assigned && s != FileState::closed; }
+
 // True when a file or stream in state s is open; otherwise sets the
 // failure code and returns false. Inline, as it is part of every write.
 // An open file is always open the way its operations use it: the output
@@ -66,7 +68,7 @@ template <class Work>
 // record files are open both ways.
 inline bool usable(FileState s)
 {
-    if (s != FileState::not_assigned && s != FileState::closed) return true;
+    if (is_open(s)) return true;
     failure_code = file_not_open;
     return false;
 }
