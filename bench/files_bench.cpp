@@ -62,7 +62,7 @@ void BM_RUNMERGE(benchmark::State& state)
         state.ResumeTiming();
 
         // RUNMERGE's own loop, counting its passes.
-        runmerge::RunMerge frame;
+        runmerge::RunMergeFrame frame;
         do {
             ++passes;
         } while (frame.pass() != 1);

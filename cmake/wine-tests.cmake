@@ -4,12 +4,12 @@
 include(${CMAKE_CURRENT_LIST_DIR}/wine-prefix.cmake)
 set(wine_programs ${CMAKE_BINARY_DIR}/wine-programs)
 
-foreach(program powser bisect stackloop deeprec queens runmerge depsort exprval life stops no_start)
+# The cross build makes each program in the folder this build makes it in.
+foreach(program ${programs} ${test_programs})
+  get_target_property(folder ${program} BINARY_DIR)
+  file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${folder})
   foreach(copy ${program} ${program}_failing_heap)
-    set(exe ${CONRT_WINDOWS_PROGRAMS}/${program}/${copy}.exe)
-    if(program STREQUAL "stops" OR program STREQUAL "no_start")
-      set(exe ${CONRT_WINDOWS_PROGRAMS}/tests/${copy}.exe)
-    endif()
+    set(exe ${CONRT_WINDOWS_PROGRAMS}/${folder}/${copy}.exe)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/wine-program.in ${wine_programs}/${copy} @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   endforeach()

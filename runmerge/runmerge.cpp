@@ -1,5 +1,8 @@
 #include "runmerge.hpp"
 
+// The C library's macro would take the name of SOUBOR.EOF.
+#undef EOF
+
 namespace runmerge {
 
 using namespace conrt;
@@ -17,7 +20,7 @@ void VYTVORSOUBOR(SOUBOR& F, LONGINT N)
     F.CLOSE();
 }
 
-RunMerge::RunMerge()
+RunMergeFrame::RunMergeFrame()
 {
     A.ASSIGN("data.111");
     B.ASSIGN("data.222");
@@ -25,7 +28,7 @@ RunMerge::RunMerge()
 
 // Copies one record from X to Y; the run ends when X has no more records or
 // its next key is smaller than the one just copied.
-void RunMerge::ZKOPIRUJPRVEK(SOUBOR& X, SOUBOR& Y)
+void RunMergeFrame::ZKOPIRUJPRVEK(SOUBOR& X, SOUBOR& Y)
 {
     PRVEK BUF;
     X.READ(BUF);
@@ -39,14 +42,14 @@ void RunMerge::ZKOPIRUJPRVEK(SOUBOR& X, SOUBOR& Y)
 
 // Copies the current run of X to the end of Y: at least one record, so X
 // must not be at its end.
-void RunMerge::ZKOPIRUJBEH(SOUBOR& X, SOUBOR& Y)
+void RunMergeFrame::ZKOPIRUJBEH(SOUBOR& X, SOUBOR& Y)
 {
     do {
         ZKOPIRUJPRVEK(X, Y);
     } while (!KB);
 }
 
-void RunMerge::DISTRIBUCE()
+void RunMergeFrame::DISTRIBUCE()
 {
     do {
         ZKOPIRUJBEH(C, A);
@@ -56,7 +59,7 @@ void RunMerge::DISTRIBUCE()
 
 // Merges the current run of A with the current run of B onto C; on equal
 // keys B's record goes first. Neither A nor B may be at its end.
-void RunMerge::SLUCBEH()
+void RunMergeFrame::SLUCBEH()
 {
     do {
         if (A.PP.KLIC < B.PP.KLIC) {
@@ -71,7 +74,7 @@ void RunMerge::SLUCBEH()
 
 // Runs join on a work file when one ends no higher than the next begins, so
 // either file may hold more runs than the other: both get a tail loop.
-void RunMerge::SLUCOVANI()
+void RunMergeFrame::SLUCOVANI()
 {
     while (!A.EOF() && !B.EOF()) {
         SLUCBEH();
@@ -87,7 +90,7 @@ void RunMerge::SLUCOVANI()
     }
 }
 
-LONGINT RunMerge::pass()
+LONGINT RunMergeFrame::pass()
 {
     A.REWRITE();
     B.REWRITE();
@@ -104,7 +107,7 @@ LONGINT RunMerge::pass()
     return L;
 }
 
-void RunMerge::close_work_files()
+void RunMergeFrame::close_work_files()
 {
     A.CLOSE();
     B.CLOSE();
@@ -117,7 +120,7 @@ void RUNMERGE()
     C.RESET();
     if (C.EOF()) return;
 
-    RunMerge frame;
+    RunMergeFrame frame;
     // Passes until one leaves a single run on C.
     while (frame.pass() != 1) {
     }

@@ -21,11 +21,11 @@ void VYTVORSOUBOR(SOUBOR& F, LONGINT N);
 
 // The frame of RUNMERGE: its locals L, KB, A and B, which its nested
 // procedures reach directly.
-class RunMerge {
+class RunMergeFrame {
 public:
     // Binds A and B to the work files data.111 and data.222 in the current
     // directory.
-    RunMerge();
+    RunMergeFrame();
     // One pass over C, which must hold a record: distributes its runs over A
     // and B, merges them back onto C, and returns L, the number of runs now
     // on C.

@@ -1,5 +1,8 @@
 #include "soubor.hpp"
 
+// The C library's macro would take the name of SOUBOR.EOF.
+#undef EOF
+
 namespace runmerge {
 
 using namespace conrt;

@@ -11,8 +11,10 @@
 
 #include <conrt/conrt.hpp>
 
-// The C library's EOF macro would take the name of SOUBOR.EOF; nothing in
-// this program uses the macro.
+// The C library's EOF macro would take the name of SOUBOR.EOF. It is set
+// aside for this header only; a file that calls SOUBOR.EOF undefines it for
+// itself.
+#pragma push_macro("EOF")
 #undef EOF
 
 namespace runmerge {
@@ -51,3 +53,5 @@ struct SOUBOR {
 };
 
 }  // namespace runmerge
+
+#pragma pop_macro("EOF")

@@ -18,7 +18,7 @@ const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css
 const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 (async () => {
-  for (const name of ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval', 'life']) {
+  for (const name of JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'))) {
     const kb = (ext) => (fs.statSync(path.join(site, name + ext)).size / 1024).toFixed(0);
     console.log(`${name}: ${kb('.wasm')} KiB WebAssembly, ${kb('.js')} KiB JavaScript`);
   }

@@ -260,8 +260,16 @@ describe('the index', () => {
     const requests = [];
     page.on('request', (r) => requests.push(r.url()));
     const rows = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [...tr.querySelectorAll('a')].map((a) => a.href)));
-    const names = ['powser', 'bisect', 'stackloop', 'deeprec', 'queens', 'runmerge', 'depsort', 'exprval', 'life'];
+    const names = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
     assert.deepEqual(rows, names.map((n) => [`${origin}/${n}.html`, `${origin}/docs/${n}.html`]));
+    // Each says what it shows and reads: the build's list has no program
+    // without a description.
+    const described = await page.$$eval('#programs tbody tr', (trs) => trs.map((tr) => [tr.cells[1].textContent, tr.cells[2].textContent]));
+    for (const [i, texts] of described.entries()) {
+      assert.ok(texts.every((t) => t !== '' && t !== 'undefined'), names[i]);
+    }
+    // The screen-mode programs' pages show a picture of their screen.
+    const screen = await page.evaluate(() => conrtPrograms.filter((p) => p.screen).map((p) => p.name));
     for (const [, doc] of rows) {
       const response = await page.goto(doc);
       assert.equal(response.status(), 200, doc);
@@ -269,7 +277,7 @@ describe('the index', () => {
       assert.match(await page.$eval('h1', (h) => h.textContent), new RegExp(`^${name}: `));
       const pictures = await page.$$eval('img', (imgs) => imgs.map((i) => i.complete && i.naturalWidth > 0));
       assert.ok(pictures.every((shown) => shown), doc);
-      if (['queens', 'runmerge', 'depsort', 'life'].includes(name)) assert.ok(pictures.length > 0, doc);
+      if (screen.includes(name)) assert.ok(pictures.length > 0, doc);
       // Its links lead to pages of the site: back to the index, to the program.
       const links = await page.$$eval('a', (as) => as.map((a) => a.href));
       assert.deepEqual(links.slice(0, 2), [`${origin}/index.html`, `${origin}/${name}.html`]);

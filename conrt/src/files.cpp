@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::size_t max_name = 255;
 
-bool is_open(FileState s) { return s == FileState::input || s == FileState::output || s == FileState::input_output; }
-
 void set_name(std::string& name, FileState& state, std::string_view given)
 {
     name = std::string(given.substr(0, max_name));
@@ -48,7 +46,7 @@ void open_record_file(RecordFile& f, std::size_t record_size, platform::Open how
 
 void close_file(FileState& state, std::intptr_t handle)
 {
-    if (!usable(state, Access::any)) return;
+    if (!usable(state)) return;
     failure_code = platform::close_file(handle);
     state = FileState::closed;
 }
@@ -74,7 +72,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     operation([&] {
         detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::writing)) return;
+        if (!usable(s.state)) return;
         failure_code = platform::write_all(s.handle, static_cast<const unsigned char*>(record), s.record_size);
         if (failure_code == 0) {
             s.position += static_cast<std::int64_t>(s.record_size);
@@ -87,7 +85,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     operation([&] {
         detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::reading)) return;
+        if (!usable(s.state)) return;
         auto* bytes = static_cast<unsigned char*>(record);
         std::size_t got = 0;
         while (got < s.record_size && failure_code == 0) {
@@ -104,7 +102,7 @@ void close_file(FileState& state, std::intptr_t handle)
 {
     return operation([&] {
         const detail::RecordStream& s = f.stream;
-        if (!usable(s.state, Access::any)) return false;
+        if (!usable(s.state)) return false;
         const auto size = static_cast<std::int64_t>(s.record_size);
         return s.position / size >= s.length / size;
     });

@@ -1,7 +1,14 @@
 // The platform layer: everything the runtime asks of the operating system.
-// The build picks one implementation (posix/ or windows/, with the
-// terminal/ console for a terminal); nothing above this layer knows which
-// runs.
+// The build picks one port, each in its folder with its own sources.cmake:
+//   posix/         POSIX systems: input and output, files, faults, the
+//                  back-trace and the console on a terminal; what POSIX
+//                  leaves to the system and the processor
+//                  (posix/machine.hpp) is in a folder for each pair:
+//   linux_x86_64/  Linux on x86-64
+//   windows/       Windows on x86-64, with the Win32 console window
+//   web/           a web page (emscripten), with posix/'s input and
+//                  output and console on the page's terminal
+// Nothing above this layer knows which runs.
 // Failure codes are those of errors.hpp, 0 for none.
 #pragma once
 
@@ -94,12 +101,16 @@ struct CodePlace {
     int line = 0;
 };
 
+// The most callers a run-time error report names.
+constexpr int most_callers = 257;
+
 // Walks the calls outward from the frame whose code address is `from` (a
 // return address, or a faulting instruction when `is_fault`), calling
 // `line` for `from` itself and then for each calling routine, at most
-// `max_callers` of them, stopping after the program's main routine. A
-// routine compiled into its caller has a call of its own, with the address
-// of the code it became part of, and counts as one of the callers.
+// `max_callers` (at most most_callers) of them, stopping after the
+// program's main routine. A routine compiled into its caller has a call of
+// its own, with the address of the code it became part of, and counts as
+// one of the callers.
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data);
 

@@ -80,7 +80,8 @@ void report_line(std::uintptr_t address, const platform::CodePlace& place, void*
     report_text("\r\n");
 }
 
-void write_report()
+// Only a stop writes it: kept out of the exit sequence every run takes.
+[[gnu::cold]] void write_report()
 {
     // What was held back for the report is its own from here on.
     platform::give_back_report_memory();
@@ -93,7 +94,7 @@ void write_report()
         report_text(error_text);
         report_text("\r\n");
     }
-    const int max_callers = report_stream.pass_each_write ? 9 : 257;
+    const int max_callers = report_stream.pass_each_write ? 9 : platform::most_callers;
     platform::walk_calls(error_address, error_is_fault, max_callers, report_line, nullptr);
     report_text("\r\n");
 }
@@ -118,7 +119,9 @@ void finish()
     platform::exit_process(exit_code);
 }
 
-[[noreturn]] void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
+}  // namespace
+
+void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
 {
     // A stop raised while the report is being written (a fault in it, say)
     // ends the process without a second report.
@@ -135,6 +138,8 @@ void finish()
     exit_code = n;
     exit_sequence();
 }
+
+namespace {
 
 [[noreturn]] void stop_at_fault(std::uint16_t n, std::uintptr_t address)
 {
@@ -239,13 +244,6 @@ void halt_program(std::int32_t n)
 {
     exit_code = n;
     exit_sequence();
-}
-
-void stop_at_failure(const void* return_address)
-{
-    std::uint16_t n = failure_code;
-    failure_code = 0;
-    stop_with_error(n, reinterpret_cast<std::uintptr_t>(return_address), false);
 }
 
 }  // namespace conrt

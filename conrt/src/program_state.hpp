@@ -1,7 +1,14 @@
-// What the program's start and end share with screen mode.
+// What the program's start and end share with screen mode, the heap and
+// the streams.
 #pragma once
 
+#include <cstdint>
+
 namespace conrt {
+
+// The run-time error stop with error number n, raised at `address`: a
+// return address in the program, or a faulting instruction (is_fault).
+[[noreturn]] void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault);
 
 // Binds output and input to the console window; the start-up of screen mode.
 void enter_screen_mode();

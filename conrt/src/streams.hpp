@@ -1,8 +1,11 @@
 // The runtime's own state shared between its parts: the three text streams,
-// the failure code and the input/output check.
+// the failure code and the input/output check (streams.cpp), and the
+// reading rules of text (text_io.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include <conrt/detail/text_stream.hpp>
@@ -56,35 +59,33 @@ template <class Work>
     }
 }
 
-// What an operation needs of its file or stream.
-enum class Access { any, reading, writing };
+inline bool is_open(FileState s) { return s != FileState::not_assigned && s != FileState::closed; }
 
-// True when a file or stream in state s may be used for `access`;
-// otherwise sets the failure code and returns false. Inline, as it is part
-// of every write.
-inline bool usable(FileState s, Access access)
+// True when a file or stream in state s is open; otherwise sets the
+// failure code and returns false. Inline, as it is part of every write.
+// An open file is always open the way its operations use it: the output
+// streams are only written, standard input and text files only read, and
+// record files are open both ways.
+inline bool usable(FileState s)
 {
-    // The state an operation mostly finds, in one comparison: every write of
-    // a program goes to the output stream, open for output.
-    if (s == (access == Access::reading ? FileState::input : FileState::output)) return true;
-    switch (s) {
-    case FileState::output:
-        if (access != Access::reading) return true;
-        failure_code = file_not_open_for_input;
-        return false;
-    case FileState::input:
-        if (access != Access::writing) return true;
-        failure_code = file_not_open_for_output;
-        return false;
-    case FileState::input_output: return true;
-    default:
-        failure_code = file_not_open;
-        return false;
-    }
+    if (is_open(s)) return true;
+    failure_code = file_not_open;
+    return false;
 }
 
-// Appends bytes to an output stream, passing the buffer on each time it fills.
-void put_bytes(TextStream& s, const unsigned char* data, std::size_t n);
+// Appends bytes to an output stream, passing the buffer on each time it
+// fills. Inline, as it is part of every write.
+inline void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
+{
+    while (n > 0 && failure_code == 0) {
+        std::size_t room = std::min(n, sizeof s.buffer - s.end);
+        std::memcpy(s.buffer + s.end, data, room);
+        s.end += room;
+        data += room;
+        n -= room;
+        if (s.end == sizeof s.buffer) s.pass_on(s);
+    }
+}
 
 // Refills an input stream from its file, pipe or text file, byte for byte.
 void refill_from_file(TextStream& s);

@@ -1,50 +1,19 @@
-#include <algorithm>
-#include <cstring>
+// The text operations on standard output and input (text_io.hpp), and the
+// reading rules that text files share with standard input.
 
-#include "platform.hpp"
 #include "streams.hpp"
 
 namespace conrt {
 
-TextStream output_stream;
-TextStream input_stream;
-TextStream report_stream;
-std::uint16_t failure_code = 0;
-
 namespace {
 
-// A refused or cut-short write of a stream is failure 101, whatever the
-// operating system's reason; the first failure pending stays.
-void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const unsigned char*, std::size_t))
-{
-    std::uint16_t failure = write(s.handle, s.buffer, s.end);
-    s.end = 0;
-    if (failure != 0 && failure_code == 0) failure_code = disk_full;
-}
-
-void pass_to_file(TextStream& s) { pass_through(s, platform::write_all); }
-
-void refill_from_terminal(TextStream& s)
-{
-    s.pos = 0;
-    s.end = platform::read_terminal(s.handle, s.buffer, sizeof s.buffer, failure_code);
-}
-
-void open_output(TextStream& s)
-{
-    s.state = FileState::output;
-    s.handle = platform::standard_output();
-    s.pass_each_write = platform::is_terminal(s.handle);
-    s.pass_on = s.pass_each_write ? pass_to_terminal : pass_to_file;
-}
-
-bool readable(TextStream& s) { return failure_code == 0 && usable(s.state, Access::reading); }
+bool readable(TextStream& s) { return failure_code == 0 && usable(s.state); }
 
 // The work of every write operation; a terminal shows the bytes at once.
 // Inlined into each, as the code of each was before it was shared.
 [[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
 {
-    if (!usable(output_stream.state, Access::writing)) return;
+    if (!usable(output_stream.state)) return;
     put_bytes(output_stream, static_cast<const unsigned char*>(data), n);
     if (output_stream.pass_each_write && output_stream.end > 0) output_stream.pass_on(output_stream);
 }
@@ -81,40 +50,6 @@ std::size_t decimal_text(std::int64_t v, unsigned char (&text)[20])
 }
 
 }  // namespace
-
-void open_standard_streams()
-{
-    open_output(output_stream);
-    open_output(report_stream);
-    input_stream.state = FileState::input;
-    input_stream.handle = platform::standard_input();
-    input_stream.refill = platform::is_terminal(input_stream.handle) ? refill_from_terminal : refill_from_file;
-}
-
-void refill_from_file(TextStream& s)
-{
-    s.pos = 0;
-    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
-}
-
-void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
-{
-    while (n > 0 && failure_code == 0) {
-        std::size_t room = std::min(n, sizeof s.buffer - s.end);
-        std::memcpy(s.buffer + s.end, data, room);
-        s.end += room;
-        data += room;
-        n -= room;
-        if (s.end == sizeof s.buffer) s.pass_on(s);
-    }
-}
-
-void pass_to_terminal(TextStream& s) { pass_through(s, platform::write_terminal); }
-
-void pass_on_rest(TextStream& s)
-{
-    if (s.state == FileState::output && s.end > 0) s.pass_on(s);
-}
 
 [[gnu::noinline]] void write_text(std::string_view t)
 {
@@ -213,64 +148,6 @@ std::string read_text_line_from(TextStream& s)
         s.pos = run;
     }
     return line;
-}
-
-namespace {
-
-// The value of a digit in any base up to 16; -1 for a character that is no
-// digit.
-int digit_value(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
-bool number_value(std::string_view text, std::int64_t& value)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-
-    unsigned base = 10;
-    if (i < text.size()) {
-        char c = text[i];
-        if (c == '$' || c == 'x' || c == 'X') {
-            base = 16;
-            ++i;
-        } else if (c == '%') {
-            base = 2;
-            ++i;
-        } else if (c == '&') {
-            base = 8;
-            ++i;
-        } else if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-            base = 16;
-            i += 2;
-        }
-    }
-    if (i == text.size()) return false;
-
-    const std::uint64_t limit = base != 10 ? UINT64_MAX
-                                : negative ? std::uint64_t{1} << 63
-                                           : (std::uint64_t{1} << 63) - 1;
-    // v * base + d stays within the limit while v is below limit / base, or
-    // equal to it with d at most limit % base.
-    const std::uint64_t most = limit / base;
-    const std::uint64_t last = limit % base;
-    std::uint64_t v = 0;
-    for (; i < text.size(); ++i) {
-        int d = digit_value(text[i]);
-        if (d < 0 || static_cast<unsigned>(d) >= base) return false;
-        if (v > most || (v == most && static_cast<unsigned>(d) > last)) return false;
-        v = v * base + static_cast<unsigned>(d);
-    }
-    if (negative) v = 0 - v;
-    value = static_cast<std::int64_t>(v);
-    return true;
 }
 
 }  // namespace conrt

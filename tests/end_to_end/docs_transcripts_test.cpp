@@ -25,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "environment.hpp"
@@ -40,11 +41,21 @@ namespace {
 
 const fs::path source_dir = CONRT_SOURCE_DIR;
 
-const std::map<std::string, std::string> programs = {
-    {"powser", POWSER_PATH},       {"bisect", BISECT_PATH},   {"stackloop", STACKLOOP_PATH},
-    {"deeprec", DEEPREC_PATH},     {"queens", QUEENS_PATH},   {"runmerge", RUNMERGE_PATH},
-    {"depsort", DEPSORT_PATH},     {"exprval", EXPRVAL_PATH}, {"life", LIFE_PATH},
-};
+// Every example program of the build and its path, from the build's list
+// of them, a line NAME=PATH for each.
+std::map<std::string, std::string> program_paths(std::string_view list)
+{
+    std::map<std::string, std::string> paths;
+    while (!list.empty()) {
+        std::string_view entry = list.substr(0, list.find('\n'));
+        list.remove_prefix(std::min(list.size(), entry.size() + 1));
+        std::size_t equals = entry.find('=');
+        paths.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    }
+    return paths;
+}
+
+const std::map<std::string, std::string> programs = program_paths(CONRT_PROGRAM_PATHS);
 
 struct Command {
     std::string text;      // as on the page, without "$ "

@@ -8,6 +8,9 @@
 #include "report.hpp"
 #include "soubor.hpp"
 
+// The C library's macro would take the name of SOUBOR.EOF.
+#undef EOF
+
 using namespace runmerge;
 using namespace testing_support;
 

@@ -95,7 +95,7 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
 {
     const MergeCase& c = GetParam();
     write_keys(JMENO.data(), c.keys);
-    RunMerge frame;
+    RunMergeFrame frame;
     std::vector<LONGINT> L;
     do {
         L.push_back(frame.pass());
@@ -168,7 +168,7 @@ TEST_F(RunmergeTest, ManyRandomKeysTakeAtMostLogRunsPasses)
     const LONGINT r = runs_in(keys);
     int max_passes = 0;
     while ((1 << max_passes) < r) ++max_passes;
-    RunMerge frame;
+    RunMergeFrame frame;
     int passes = 1;
     while (frame.pass() != 1) ++passes;
     frame.close_work_files();

@@ -6,7 +6,7 @@
 
 #include "key_sequences.hpp"
 #include "screen/screen_mode.hpp"
-#include "terminal/terminal_keys.hpp"
+#include "posix/terminal_keys.hpp"
 
 using namespace conrt;
 

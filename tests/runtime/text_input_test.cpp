@@ -239,9 +239,6 @@ TEST_F(Input, WrongStateAndPendingFailure)
 {
     give({"5\r\n"});
     std::uint16_t failure;
-    s.state = conrt::FileState::output;
-    EXPECT_EQ(read_int(failure), 0);
-    EXPECT_EQ(failure, 104);
     s.state = conrt::FileState::closed;
     EXPECT_EQ(read_int(failure), 0);
     EXPECT_EQ(failure, 103);

@@ -56,7 +56,9 @@ constexpr ErrnoCode failure_codes[] = {
     {EROFS, write_protected},
     {ENXIO, unknown_unit},
     {ENODEV, unknown_unit},
-    {ENOMEDIUM, drive_not_ready},
+#ifdef ENOMEDIUM
+    {ENOMEDIUM, drive_not_ready},  // a reason of Linux's own, not of POSIX
+#endif
     {ESPIPE, seek_error},
     {EIO, general_failure},
 };

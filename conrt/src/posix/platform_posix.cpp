@@ -1,13 +1,12 @@
 // The platform layer on a POSIX system: faults, the memory set aside for
 // the report, the exit and the back-trace. Input and output are in
-// io_posix.cpp.
+// io_posix.cpp; what POSIX leaves to the system and the processor, in
+// machine.hpp.
 
 #include <errno.h>
-#include <fenv.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -22,6 +21,7 @@
 
 #include "backtrace_places.hpp"
 #include "platform.hpp"
+#include "posix/machine.hpp"
 
 namespace conrt::platform {
 
@@ -69,10 +69,8 @@ void on_signal(int signal, siginfo_t* info, void* context)
     static volatile sig_atomic_t stopping = 0;
     if (stopping) _exit(processor_fault);
     stopping = 1;
-    const mcontext_t& regs = static_cast<ucontext_t*>(context)->uc_mcontext;
-    auto ip = static_cast<std::uintptr_t>(regs.gregs[REG_RIP]);
-    auto sp = static_cast<std::uintptr_t>(regs.gregs[REG_RSP]);
-    fault_stop(fault_number(signal, info, sp), ip);
+    FaultRegisters at = fault_registers(context);
+    fault_stop(fault_number(signal, info, at.stack_pointer), at.instruction);
 }
 
 }  // namespace
@@ -110,19 +108,6 @@ bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 
     set_float_traps(true);
     return true;
-}
-
-bool set_float_traps(bool on)
-{
-    constexpr int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    bool were_on = (fegetexcept() & traps) != 0;
-    feclearexcept(FE_ALL_EXCEPT);
-    if (on) {
-        feenableexcept(traps);
-    } else {
-        fedisableexcept(traps);
-    }
-    return were_on;
 }
 
 namespace {
@@ -241,7 +226,7 @@ struct Walk {
     int max_frames;
     int count = 0;
     bool found = false;
-    Frame frames[260]{};
+    Frame frames[most_callers + 1]{};
 };
 
 _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)

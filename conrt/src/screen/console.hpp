@@ -1,8 +1,9 @@
 // The console beneath screen mode: a window of character cells, a cursor, a
-// text attribute and a keyboard that reports key events. Screen output, the
-// key translation and the line editor (screen.cpp) reach the console only
-// through this interface, so they run unchanged on every implementation:
-// a terminal (terminal/console_terminal.cpp), the Win32 console window
+// text attribute and a keyboard that reports key events. Screen output
+// (screen.cpp), the key translation (key_codes.cpp) and the line editor
+// (line_editor.cpp) reach the console only through this interface, so they
+// run unchanged on every implementation: a terminal
+// (posix/console_terminal.cpp), the Win32 console window
 // (windows/console_windows.cpp), and an in-memory console in the tests.
 #pragma once
 

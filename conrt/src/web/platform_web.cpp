@@ -20,11 +20,18 @@
 #include <cstdlib>
 #include <string>
 
+#include <conrt/errors.hpp>
+
 #include "code_page.hpp"
 #include "demangle.hpp"
 #include "platform.hpp"
 
 extern "C" {
+// platform_web.js: the run-time error numbers of the traps it tells apart:
+// integer division by zero, the exhausted stack, an access out of bounds
+// (or through a nil pointer) and any other trap.
+void conrt_web_fault_numbers(int division, int stack, int access, int other);
+
 // platform_web.js: the calls of the stack trace of the trap (is_fault), or
 // of this moment, from the frame at code offset `from` outward; at most
 // `max` of them. Each gives its code offset and its routine's name in
@@ -50,6 +57,7 @@ void* report_memory = nullptr;
 bool arm_faults(void (*on_fault)(std::uint16_t number, std::uintptr_t address))
 {
     fault_stop = on_fault;
+    conrt_web_fault_numbers(division_by_zero, stack_overflow, access_violation, processor_fault);
     return true;
 }
 
@@ -79,8 +87,8 @@ void exit_process(int code) { _exit(code); }
 void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
                 void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
 {
-    static std::uintptr_t offsets[260];
-    static char names[260 * 128];
+    static std::uintptr_t offsets[most_callers + 1];
+    static char names[(most_callers + 1) * 128];
     int count = conrt_web_calls(from, is_fault, max_callers + 1, offsets, names, sizeof names);
     const char* name = names;
     for (int i = 0; i < count; ++i) {

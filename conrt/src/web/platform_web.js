@@ -314,6 +314,9 @@ mergeInto(LibraryManager.library, {
   $ConrtFault__deps: ['emscripten_stack_get_base'],
   $ConrtFault: {
     calls: [],
+    // The run-time error numbers of the traps, which the runtime hands over
+    // when it arms them (conrt_web_fault_numbers).
+    numbers: null,
 
     // The wasm frames of a stack trace, innermost first: each routine's
     // name from the module's name section and the code offset in it.
@@ -337,12 +340,14 @@ mergeInto(LibraryManager.library, {
     },
 
     number: function(e) {
+      var numbers = ConrtFault.numbers;
+      if (numbers === null) return 0;
       if (e instanceof WebAssembly.RuntimeError) {
-        if (/divide|remainder/.test(e.message)) return 200;
-        if (/out of bounds|null function|signature mismatch/.test(e.message)) return 216;
-        return 217;
+        if (/divide|remainder/.test(e.message)) return numbers.division;
+        if (/out of bounds|null function|signature mismatch/.test(e.message)) return numbers.access;
+        return numbers.other;
       }
-      if (e instanceof RangeError && /call stack|stack overflow/.test(e.message)) return 202;
+      if (e instanceof RangeError && /call stack|stack overflow/.test(e.message)) return numbers.stack;
       return 0;
     },
 
@@ -364,6 +369,11 @@ mergeInto(LibraryManager.library, {
 
   __handle_stack_overflow: function(requested) {
     throw new RangeError('stack overflow');
+  },
+
+  conrt_web_fault_numbers__deps: ['$ConrtFault'],
+  conrt_web_fault_numbers: function(division, stack, access, other) {
+    ConrtFault.numbers = {division: division, stack: stack, access: access, other: other};
   },
 
   conrt_web_calls__deps: ['$ConrtFault'],

@@ -8,8 +8,8 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() { ConrtTerminal.
 // ends up here; so does the exit.
 Module['quit'] = function(status, e) { ConrtFault.stop(e); };
 
-// The report may name up to 257 callers, and a trap's stack trace is all
-// there is of them.
+// The report may name hundreds of callers (most_callers of platform.hpp),
+// and a trap's stack trace is all there is of them.
 Error.stackTraceLimit = Infinity;
 
 // With SAFE_HEAP the module calls segfault() for an access of memory below

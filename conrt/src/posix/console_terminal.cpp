@@ -56,7 +56,7 @@
 #include "code_page.hpp"
 #include "screen/console.hpp"
 #include "platform.hpp"
-#include "terminal/terminal_keys.hpp"
+#include "posix/terminal_keys.hpp"
 
 namespace conrt {
 

@@ -1,0 +1,75 @@
+// The three text streams: their buffers' passing on and refilling, their
+// binding to standard output and input, and the failure code with the stop
+// of the input/output check.
+
+#include "streams.hpp"
+
+#include "platform.hpp"
+#include "program_state.hpp"
+
+namespace conrt {
+
+TextStream output_stream;
+TextStream input_stream;
+TextStream report_stream;
+std::uint16_t failure_code = 0;
+
+namespace {
+
+// A refused or cut-short write of a stream is failure 101, whatever the
+// operating system's reason; the first failure pending stays.
+void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const unsigned char*, std::size_t))
+{
+    std::uint16_t failure = write(s.handle, s.buffer, s.end);
+    s.end = 0;
+    if (failure != 0 && failure_code == 0) failure_code = disk_full;
+}
+
+void pass_to_file(TextStream& s) { pass_through(s, platform::write_all); }
+
+void refill_from_terminal(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read_terminal(s.handle, s.buffer, sizeof s.buffer, failure_code);
+}
+
+void open_output(TextStream& s)
+{
+    s.state = FileState::output;
+    s.handle = platform::standard_output();
+    s.pass_each_write = platform::is_terminal(s.handle);
+    s.pass_on = s.pass_each_write ? pass_to_terminal : pass_to_file;
+}
+
+}  // namespace
+
+void open_standard_streams()
+{
+    open_output(output_stream);
+    open_output(report_stream);
+    input_stream.state = FileState::input;
+    input_stream.handle = platform::standard_input();
+    input_stream.refill = platform::is_terminal(input_stream.handle) ? refill_from_terminal : refill_from_file;
+}
+
+void refill_from_file(TextStream& s)
+{
+    s.pos = 0;
+    s.end = platform::read(s.handle, s.buffer, sizeof s.buffer, failure_code);
+}
+
+void pass_to_terminal(TextStream& s) { pass_through(s, platform::write_terminal); }
+
+void pass_on_rest(TextStream& s)
+{
+    if (s.state == FileState::output && s.end > 0) s.pass_on(s);
+}
+
+void stop_at_failure(const void* return_address)
+{
+    std::uint16_t n = failure_code;
+    failure_code = 0;
+    stop_with_error(n, reinterpret_cast<std::uintptr_t>(return_address), false);
+}
+
+}  // namespace conrt
