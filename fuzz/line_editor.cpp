@@ -62,7 +62,9 @@ Key key_of(std::uint8_t b)
     }
     unsigned char c = b;
     switch (c) {
+    // clang-format off
     case 0: case 7: case 8: case 10: case 13: case 19: case 25: case 26: case 27: c = 'x'; break;
+    // clang-format on
     default: break;
     }
     return {key(c, 0), Edit::type};

@@ -32,9 +32,11 @@ Model model_of(std::string_view t)
         i += 2;
     } else if (!rest.empty()) {
         switch (rest[0]) {
+        // clang-format off
         case '$': case 'x': case 'X': base = 16; ++i; break;
         case '%': base = 2; ++i; break;
         case '&': base = 8; ++i; break;
+        // clang-format on
         default: break;
         }
     }

@@ -93,6 +93,7 @@ int main()
         char K = KLAVESA();
         if (K == 'q' || K == 'Q') break;
         switch (K) {
+        // clang-format off
         case 'n': case 'N':
             BEH(false);
             KROK();
@@ -107,6 +108,7 @@ int main()
         case 'v': case 'V': VYMAZ(); break;
         case 'z': case 'Z': NAHODNE(); break;
         case 'g': case 'G': KLUZAK(KR, KS); break;
+        // clang-format on
         case 0: POHYB(wait_key()); break;
         default: continue;
         }

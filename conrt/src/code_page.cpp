@@ -7,12 +7,14 @@ namespace conrt {
 namespace {
 
 // The symbols of the control bytes 0 ... 31.
+// clang-format off
 constexpr char16_t control_symbols[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
+// clang-format on
 
 }  // namespace
 
@@ -31,7 +33,9 @@ char32_t cell_character(unsigned char b)
 char32_t stream_character(unsigned char b)
 {
     switch (b) {
+    // clang-format off
     case 7: case 8: case 9: case 10: case 13: return b;
+    // clang-format on
     default: return cell_character(b);
     }
 }

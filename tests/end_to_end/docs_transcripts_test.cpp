@@ -165,13 +165,17 @@ TEST_P(Page, TranscriptsAreWhatTheProgramsPrint)
         fs::create_directory(outputs);
         fs::create_directory(work);
 
+        // clang-format off
         std::string script = "set -o pipefail\n"
                              "export REPO=" + shell_word(source_dir.string()) + "\n"
                              "export TMPDIR=" + shell_word(dir.path()) + "\n";
+        // clang-format on
         for (std::size_t c = 0; c < t.commands.size(); ++c) {
             const std::string out = shell_word(outputs + "/" + std::to_string(c));
+            // clang-format off
             script += "{ " + with_these_programs(t.commands[c].text) + "\n} > " + out + "\n"
                       "echo $? > " + out + ".status\n";
+            // clang-format on
         }
         testing_support::RunOptions options;
         options.arguments = {"-c", script};

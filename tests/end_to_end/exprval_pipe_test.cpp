@@ -144,6 +144,7 @@ TEST(ExprvalDialogue, ResultLines)
 TEST(ExprvalDialogue, IncompleteLinesAndTheDialogueGoesOn)
 {
     std::vector<Line> lines;
+    // clang-format off
     for (const char* text : {
              "   ", "abc", "-", "+", "()",           // no value at all
              "*2", "2*", "5*-", "1**2", "1+*2",      // an operator lacks an operand
@@ -151,6 +152,7 @@ TEST(ExprvalDialogue, IncompleteLinesAndTheDialogueGoesOn)
              ")", "1)", "(1+2))", "1)+(2",           // a closing bracket unmatched
              "(", "(1", "1(2", "((1)", "2*(3",       // an opening bracket never closed
          }) {
+    // clang-format on
         lines.push_back({text, std::string(text) + " = chybny vyraz"});
         lines.push_back({"2*3", "2*3 = 6"});
     }

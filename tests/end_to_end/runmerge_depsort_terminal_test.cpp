@@ -37,11 +37,13 @@ TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
     const std::string& dir = temp.path();
     TmuxSession t = after_leftover_lines(RUNMERGE_PATH, dir);
     ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
+    // clang-format off
     EXPECT_EQ(top_rows(t, 6), (Rows{"soubor data.dta před tříděním:",
                                     "54 59 71 84 60 85 54 84 42 62 64 38 43 29 89 5 96 27 38 47 79",
                                     "soubor data.dta po setřídění:",
                                     "5 27 29 38 38 42 43 47 54 54 59 60 62 64 71 79 84 84 85 89 96", "", ""}))
         << t.last_screen();
+    // clang-format on
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
     // The sorted keys, and the last pass's two runs on the work files.
     EXPECT_EQ(std::filesystem::file_size(dir + "/data.dta"), 84u);

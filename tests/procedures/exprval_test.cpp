@@ -225,6 +225,7 @@ TEST(ExprvalPrevod, TokensOfALine)
 
 TEST(ExprvalPrevod, LiteralsKeepTheirLow32BitsWithin64Bits)
 {
+    // clang-format off
     const Case cases[] = {
         {"2147483647", "2147483647"},
         {"2147483648", "-2147483648"},
@@ -239,6 +240,7 @@ TEST(ExprvalPrevod, LiteralsKeepTheirLow32BitsWithin64Bits)
         {"-9223372036854775809", "0"},
         {"00000000000000000000000000042", "42"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(words_of(PREVOD(c.line)), c.expected) << c.line;
 }
 
@@ -300,6 +302,7 @@ TEST(ExprvalRpz, PostfixLists)
 // made on the way is freed (the sanitizer build checks).
 TEST(ExprvalRpz, IncompleteLinesGiveNoList)
 {
+    // clang-format off
     const char* lines[] = {
         "", "abc", "   ", "-", "+", "()", "[]",               // no value
         "*1", "/2", "1*", "5*-", "1+", "1**2", "1+*2", "1*/2",  // an operator lacks an operand
@@ -307,6 +310,7 @@ TEST(ExprvalRpz, IncompleteLinesGiveNoList)
         ")", "1)", "(1+2))", ")1(", "1)+(2",                    // a closing bracket unmatched
         "(", "(1", "1(2", "((1)", "(1+2", "2*(3",               // an opening bracket unclosed
     };
+    // clang-format on
     for (const char* line : lines) EXPECT_EQ(RPZ(line), nullptr) << line;
 }
 

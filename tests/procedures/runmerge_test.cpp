@@ -69,6 +69,7 @@ Keys decreasing(int n)
     return k;
 }
 
+// clang-format off
 const MergeCase merge_cases[] = {
     {"program_keys", program_keys, {4, 2, 1},
      Keys{54, 59, 71, 84, 54, 84, 38, 43, 5, 96}, Keys{60, 85, 42, 62, 64, 29, 89, 27, 38, 47, 79},
@@ -86,6 +87,7 @@ const MergeCase merge_cases[] = {
     // Keys compare as signed numbers.
     {"signed", {1, -1, -2147483647 - 1, 2147483647}, {2, 1}, {}, {}, {}, {}, {}},
 };
+// clang-format on
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 

@@ -19,6 +19,7 @@ namespace {
 
 // True when "..."_cp852 compiles for the literal S, whose chars the
 // literal operator takes one by one.
+// clang-format off
 template <Utf8Literal S, std::size_t... i>
 constexpr bool converts_chars(std::index_sequence<i...>)
 {
@@ -26,6 +27,7 @@ constexpr bool converts_chars(std::index_sequence<i...>)
 }
 template <Utf8Literal S>
 concept converts = converts_chars<S>(std::make_index_sequence<sizeof S.text - 1>{});
+// clang-format on
 
 static_assert(converts<"počet dam">);
 static_assert(converts<"">);

@@ -450,6 +450,7 @@ struct EraseCase {
 // Erasing takes back the echo byte by byte from where it ended: over the
 // wrap to the end of the row above, over a line feed to the row above, and
 // not at all over a bell; the cursor ends where the next byte goes.
+// clang-format off
 const EraseCase erase_cases[] = {
     {"Backspace over the wrap", {3, 2}, "12345", {backspace, backspace, backspace, backspace}, "1",
      {"prompt: 1", "", "", ""}},
@@ -467,6 +468,7 @@ const EraseCase erase_cases[] = {
     {"Home over the wrap, then typing overwrites", {3, 2}, "12345", {home, ch('a'), ch('b'), ch('c')},
      "abc45", {"prompt: ab", "c45", "", ""}},
 };
+// clang-format on
 
 class Erasing : public Screen, public ::testing::WithParamInterface<EraseCase> {};
 

@@ -53,6 +53,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
 {
     write_file(state_ + "/tmux.conf", "set -g escape-time 10\n");
     const std::string notes = shell_word(state_);
+    // clang-format off
     write_file(state_ + "/run.sh", "trap : INT\n"
                                    "stty -g > " + notes + "/before\n" +
                                        command + "\n"
@@ -60,6 +61,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
                                        "stty -g > " + notes + "/after\n"
                                        "mv " + notes + "/rc.tmp " + notes + "/rc\n"
                                        "exec sleep 3600\n");
+    // clang-format on
     tmux({"-f", state_ + "/tmux.conf", "new-session", "-d", "-x", std::to_string(width), "-y",
           std::to_string(height), "-c", directory, "-e", "LANG=C.UTF-8", "sh " + shell_word(state_ + "/run.sh")});
 }

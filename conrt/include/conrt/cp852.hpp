@@ -17,6 +17,7 @@
 namespace conrt {
 
 // The characters of bytes 128 ... 255; bytes below 128 are ASCII.
+// clang-format off
 inline constexpr char16_t cp852_upper_half[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,
     0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,
@@ -35,6 +36,7 @@ inline constexpr char16_t cp852_upper_half[128] = {
     0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,
     0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // The code page 852 byte of a character, or -1 when the code page lacks it.
 constexpr int cp852_byte(char32_t c)

@@ -16,6 +16,7 @@
 
 namespace conrt::platform {
 
+// clang-format off
 SystemCalls system_calls = {
     ::read,
     ::write,
@@ -26,6 +27,7 @@ SystemCalls system_calls = {
     ::fstat,
     ::poll,
 };
+// clang-format on
 
 namespace {
 
@@ -34,6 +36,7 @@ struct ErrnoCode {
     int error;
     IoError code;
 };
+// clang-format off
 constexpr ErrnoCode failure_codes[] = {
     {ENOENT, file_not_found},  // open_file tells a missing path apart
     {ENOTDIR, path_not_found},
@@ -62,6 +65,7 @@ constexpr ErrnoCode failure_codes[] = {
     {ESPIPE, seek_error},
     {EIO, general_failure},
 };
+// clang-format on
 
 std::uint16_t failure_code_of(int error)
 {

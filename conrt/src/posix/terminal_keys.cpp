@@ -199,6 +199,7 @@ DecodedKey tilde_key(std::size_t length, const int* params, int count)
 {
     unsigned mods = count >= 2 ? modifiers_of(params[1]) : 0;
     switch (params[0]) {
+    // clang-format off
     case 1: case 7: return key(length, named(home, mods));
     case 2: return key(length, named(insert, mods));
     case 3: return key(length, named(del, mods));
@@ -210,6 +211,7 @@ DecodedKey tilde_key(std::size_t length, const int* params, int count)
     case 17: case 18: case 19: case 20: case 21:
         return key(length, named(function_key(params[0] - 11), mods));
     case 23: case 24: return key(length, named(function_key(params[0] - 12), mods));
+    // clang-format on
     case 27:
         if (count >= 3) return key(length, character_key(params[2], mods));
         return no_key(length);

@@ -22,11 +22,13 @@ TranslatedKey with_alt(int scan)
     if (scan >= scan_1 && scan <= scan_equals) return extended(scan + 118);
     if (is_function_key(scan)) return extended(scan + 45);
     switch (scan) {
+    // clang-format off
     case scan_enter: return extended(166);
     case scan_slash: return extended(164);
     case scan_home: case scan_up: case scan_page_up: case scan_left: case scan_right:
     case scan_end: case scan_down: case scan_page_down: case scan_insert: case scan_delete:
         return extended(scan + 80);
+    // clang-format on
     case scan_f11: return extended(139);
     case scan_f12: return extended(140);
     default: return extended(scan);
