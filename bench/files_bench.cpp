@@ -78,8 +78,7 @@ void BM_RUNMERGE(benchmark::State& state)
 
     const double record_passes = static_cast<double>(n) * static_cast<double>(passes);
     state.counters["passes"] = static_cast<double>(passes) / static_cast<double>(state.iterations());
-    state.counters["us_per_record_pass"] =
-        std::chrono::duration<double, std::micro>(sorting).count() / record_passes;
+    state.counters["us_per_record_pass"] = std::chrono::duration<double, std::micro>(sorting).count() / record_passes;
     state.counters["calls_per_record_pass"] = static_cast<double>(calls) / record_passes;
 }
 BENCHMARK(BM_RUNMERGE)->Arg(100'000)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);

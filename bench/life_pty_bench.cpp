@@ -148,7 +148,8 @@ void BM_FloorOnPty(benchmark::State& state)
     double per_generation = static_cast<double>(bytes) / generations;
     state.counters["bytes_per_generation"] = per_generation;
     state.counters["generations_per_second"] = generations * static_cast<double>(state.iterations()) / time;
-    if (life_bytes_per_generation > 0) state.counters["life_bytes_per_floor_byte"] = life_bytes_per_generation / per_generation;
+    if (life_bytes_per_generation > 0)
+        state.counters["life_bytes_per_floor_byte"] = life_bytes_per_generation / per_generation;
 }
 BENCHMARK(BM_FloorOnPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

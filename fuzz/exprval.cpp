@@ -60,7 +60,8 @@ public:
 private:
     bool is(BYTE kind, LONGINT code = -1) const
     {
-        return next_ < tokens_.size() && tokens_[next_]->POLOZKA == kind && (code < 0 || tokens_[next_]->HODNOTA == code);
+        return next_ < tokens_.size() && tokens_[next_]->POLOZKA == kind &&
+               (code < 0 || tokens_[next_]->HODNOTA == code);
     }
 
     LONGINT expression()
@@ -126,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Value a = stack.back();
         stack.pop_back();
         auto o = static_cast<BYTE>(t->HODNOTA);
-        stack.push_back({apply(a.value, b.value, o), a.divides_by_zero || b.divides_by_zero || (o == DELENO && b.value == 0),
+        stack.push_back({apply(a.value, b.value, o),
+                         a.divides_by_zero || b.divides_by_zero || (o == DELENO && b.value == 0),
                          a.tokens + b.tokens + 1});
     }
     if (stack.empty()) std::abort();  // an accepted line holds a value

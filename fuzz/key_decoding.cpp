@@ -23,8 +23,8 @@ std::string text_of(const conrt::DecodedKey& d)
 {
     const conrt::KeyEvent& e = d.event;
     return std::to_string(d.length) + " " + std::to_string(d.is_key) + " " + std::to_string(e.key_down) + " " +
-           std::to_string(e.character) + " " + std::to_string(e.scan_code) + " " + std::to_string(e.key_code) +
-           " " + std::to_string(e.modifiers) + " " + std::to_string(e.enhanced);
+           std::to_string(e.character) + " " + std::to_string(e.scan_code) + " " + std::to_string(e.key_code) + " " +
+           std::to_string(e.modifiers) + " " + std::to_string(e.enhanced);
 }
 
 // The keys of `bytes` delivered in pieces; a seed of 0 means all at once.
@@ -86,7 +86,8 @@ void check_against_the_table(const std::uint8_t* picks, std::size_t n, std::uint
         expected.push_back(table_text(k.length, k.character, k.scan_code, k.modifiers, k.enhanced));
     }
     std::vector<std::string> got;
-    for (const conrt::DecodedKey& d : decoded(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), seed)) {
+    for (const conrt::DecodedKey& d :
+         decoded(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), seed)) {
         if (!d.is_key || !d.event.key_down) std::abort();
         got.push_back(table_text(d.length, d.event.character, d.event.scan_code, d.event.modifiers, d.event.enhanced));
     }

@@ -132,8 +132,12 @@ public:
             pos = 0;
             break;
         case Edit::home: pos = 0; break;
-        case Edit::left: if (pos > 0) --pos; break;
-        case Edit::right: if (pos < text.size()) ++pos; break;
+        case Edit::left:
+            if (pos > 0) --pos;
+            break;
+        case Edit::right:
+            if (pos < text.size()) ++pos;
+            break;
         case Edit::end: pos = text.size(); break;
         case Edit::none:
         case Edit::enter: break;

@@ -58,7 +58,10 @@ std::vector<std::string> run(const std::vector<std::uint8_t>& script, bool piece
     for (std::uint8_t op : script) {
         switch (op % 3) {
         case 0: results.push_back("int " + std::to_string(conrt::read_int_from(s))); break;
-        case 1: conrt::skip_line_from(s); results.push_back("skip"); break;
+        case 1:
+            conrt::skip_line_from(s);
+            results.push_back("skip");
+            break;
         default: results.push_back("line " + conrt::read_text_line_from(s)); break;
         }
         if (conrt::failure_code != 0) {

@@ -18,10 +18,7 @@ constexpr char16_t control_symbols[32] = {
 
 }  // namespace
 
-char32_t cp852_to_unicode(unsigned char b)
-{
-    return b < 128 ? char32_t{b} : char32_t{cp852_upper_half[b - 128]};
-}
+char32_t cp852_to_unicode(unsigned char b) { return b < 128 ? char32_t{b} : char32_t{cp852_upper_half[b - 128]}; }
 
 char32_t cell_character(unsigned char b)
 {

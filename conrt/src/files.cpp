@@ -18,8 +18,7 @@ void set_name(std::string& name, FileState& state, std::string_view given)
 // rewrite and reset of either kind: an open variable is closed first, then
 // the file is opened by `how`. False, with the failure code set, when it
 // could not be; the variable then stays closed.
-bool reopen(const std::string& name, FileState& state, std::intptr_t& handle, platform::Open how,
-            std::int64_t& length)
+bool reopen(const std::string& name, FileState& state, std::intptr_t& handle, platform::Open how, std::int64_t& length)
 {
     if (state == FileState::not_assigned) {
         failure_code = file_not_assigned;

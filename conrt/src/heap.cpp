@@ -113,9 +113,18 @@ void* operator new[](std::size_t size) { return take_block(size, default_alignme
 void* operator new(std::size_t size, std::align_val_t a) { return take_block(size, in_bytes(a)); }
 void* operator new[](std::size_t size, std::align_val_t a) { return take_block(size, in_bytes(a)); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return block_or_null(size, default_alignment); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return block_or_null(size, default_alignment); }
-void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return block_or_null(size, in_bytes(a)); }
-void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return block_or_null(size, in_bytes(a)); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return block_or_null(size, default_alignment);
+}
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return block_or_null(size, in_bytes(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return block_or_null(size, in_bytes(a));
+}
 
 void operator delete(void* p) noexcept { give_back(p); }
 void operator delete[](void* p) noexcept { give_back(p); }

@@ -141,10 +141,7 @@ void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
 
 namespace {
 
-[[noreturn]] void stop_at_fault(std::uint16_t n, std::uintptr_t address)
-{
-    stop_with_error(n, address, true);
-}
+[[noreturn]] void stop_at_fault(std::uint16_t n, std::uintptr_t address) { stop_with_error(n, address, true); }
 
 // A signal or abort ends the process by itself, after the rest of the
 // output and the console given back. A row of the window that the program

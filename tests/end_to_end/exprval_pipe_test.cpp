@@ -132,7 +132,8 @@ TEST(ExprvalDialogue, ResultLines)
         {"(1)(2)", "(1)(2) = 2"},
         {"(1+2)-3", "(1+2)-3 = -3"},
         {"soucet 1 a 2: 1+2.", "soucet 1 a 2: 1+2. = 123"},
-        {"\t\xA0\xFF" "6*7", "\t\xA0\xFF" "6*7 = 42"},
+        {"\t\xA0\xFF" "6*7",
+         "\t\xA0\xFF" "6*7 = 42"},
     };
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = input_of(lines)});
     EXPECT_EQ(r.output, output_of(lines));

@@ -47,8 +47,8 @@ protected:
     // cells they colour.
     std::string coloured_row(int r)
     {
-        std::string all = t->tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(r), "-E",
-                                   std::to_string(r)});
+        std::string all =
+            t->tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(r), "-E", std::to_string(r)});
         return all.erase(all.find_last_not_of('\n') + 1);
     }
     int cells_alive()
@@ -77,7 +77,8 @@ protected:
         wait_for(
             [&] {
                 std::vector<std::string> rows = t->screen();
-                auto at = std::find_if(rows.begin(), rows.end(), [](const std::string& s) { return s.starts_with("konec"); });
+                auto at =
+                    std::find_if(rows.begin(), rows.end(), [](const std::string& s) { return s.starts_with("konec"); });
                 r = at == rows.end() ? -1 : static_cast<int>(at - rows.begin());
                 return r >= 0;
             },
@@ -187,10 +188,12 @@ TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
     t.press({"Enter"});
     wait([&] { return t.row(24).ends_with(" generace 0"); }, "the status row");
     t.press({"z", "r"});
-    wait([&] { return value("#{cursor_flag}") == "0" && !t.row(24).ends_with(" generace 0"); }, "the generations running");
+    wait([&] { return value("#{cursor_flag}") == "0" && !t.row(24).ends_with(" generace 0"); },
+         "the generations running");
     // life, the child of the interactive shell.
     const std::string shell = std::to_string(t.program_pid());
-    const pid_t life = static_cast<pid_t>(std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
+    const pid_t life =
+        static_cast<pid_t>(std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
     kill(life, SIGTSTP);
     wait([&] { return t.screen_text().find("Stopped") != std::string::npos; }, "the stop");
     EXPECT_EQ(value("#{cursor_flag}"), "1");

@@ -19,10 +19,10 @@
 namespace {
 
 using testing_support::is_report;
+using testing_support::run_program;
 using testing_support::RunOptions;
 using testing_support::RunResult;
 using testing_support::TempDir;
-using testing_support::run_program;
 
 struct UsualRun {
     const char* program;
@@ -86,10 +86,7 @@ std::string output_of(const UsualRun& run, const RunResult& whole)
 // symbols, lines and inlined routines with some 87,000 requests and a run
 // takes about 0.1 s, so past the first 300 requests every 997th is refused
 // there.
-int step_after(int k)
-{
-    return testing_support::under_wine && k >= 300 ? 997 : 1;
-}
+int step_after(int k) { return testing_support::under_wine && k >= 300 ? 997 : 1; }
 
 // Every request of a usual run refused in turn: the run ends with its whole
 // transcript, or with 203, the output written before the stop and the
@@ -107,7 +104,8 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
         for (int k = 1;; k += step_after(k)) {
             RunResult r = run_in_own_directory(run.failing_heap_copy, run,
                                                {.environment = {"CONRT_FAIL_ALLOCATION=" + std::to_string(k)}});
-            std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + ", request " + std::to_string(k);
+            std::string what =
+                std::string(run.program) + " " + run.input.substr(0, 2) + ", request " + std::to_string(k);
             if (r.errors.find("allocation refused") == std::string::npos) {
                 // The run made fewer requests than k.
                 EXPECT_EQ(r.output, whole.output) << what;
@@ -143,7 +141,8 @@ TEST_P(UnderEveryAddressSpaceLimit, EndsWholeOrWithItsReport)
         RunResult r = run_in_own_directory(run.failing_heap_copy, run, {.limits = {{RLIMIT_AS, kb << 10}}});
         if (r.errors.find("start-up begun") == std::string::npos) continue;
         started = true;
-        std::string what = std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
+        std::string what =
+            std::string(run.program) + " " + run.input.substr(0, 2) + " at " + std::to_string(kb) + " KB";
         if (r.exit_code == whole.exit_code && r.output == whole.output) continue;
         // A run that stops anyway may give its own stop, whose report
         // names fewer routines where the debug information does not fit.

@@ -40,8 +40,9 @@ const std::string prompt = "po\xC4\x8D" "et dam (\xC4\x8D\xC3\xADslo <=0 znamen\
 TEST(QueensOnAPty, TheOutputOfTenAndFour)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "},
-                             {"konec): ", "0\r"}});
+    PtyRun run = run_on_pty(
+        {QUEENS_PATH},
+        {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "10\r"}, {"vesu...", " "}, {"konec): ", "0\r"}});
     EXPECT_EQ(run.exit_code, 0);
     // The question for the cursor and three screens cleared, each 25 rows
     // blanked and the cursor moved to the top left, where it already is at
@@ -49,7 +50,8 @@ TEST(QueensOnAPty, TheOutputOfTenAndFour)
     EXPECT_EQ(sequences(run.output), (std::map<char, int>{{'n', 1}, {'H', 5}, {'X', 75}}));
 
     // Text goes out as it is, UTF-8, with CR LF between the rows.
-    const std::string four = prompt + "4\r\n(2,4,1,3,)\r\n(3,1,4,2,)\r\n\xC3\xBAloha m\xC3\xA1 2 \xC5\x99" "e\xC5\xA1" "en\xC3\xAD\r\n"
+    const std::string four = prompt + "4\r\n(2,4,1,3,)\r\n(3,1,4,2,)\r\n"
+                             "\xC3\xBAloha m\xC3\xA1 2 \xC5\x99" "e\xC5\xA1" "en\xC3\xAD\r\n"
                              "stiskni kl\xC3\xA1vesu...\r\n";
     EXPECT_NE(run.output.find(four), std::string::npos);
 
@@ -63,7 +65,8 @@ TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     // The prompt takes 37 columns, so the 43rd digit fills the row.
-    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
+    PtyRun run = run_on_pty({QUEENS_PATH},
+                            {{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
     EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
     EXPECT_EQ(run.exit_code, 0);
 }

@@ -58,8 +58,8 @@ TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
     write_file(dir + "/TOPO.DTA", "1 2 2 3 3 2 4 5 0");
     TmuxSession t = after_leftover_lines(DEPSORT_PATH, dir);
     ASSERT_EQ(t.exit_code(), 0) << t.last_screen();
-    EXPECT_EQ(top_rows(t, 9), (Rows{"1 2", "2 3", "3 2", "4 5", "4", "5", "1",
-                                    "Tato množina není částečně uspořádána", ""}))
+    EXPECT_EQ(top_rows(t, 9),
+              (Rows{"1 2", "2 3", "3 2", "4 5", "4", "5", "1", "Tato množina není částečně uspořádána", ""}))
         << t.last_screen();
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
 }

@@ -27,8 +27,8 @@ TEST_F(RunmergeProgram, PrintsTheFileBeforeAndAfterSorting)
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, before_sorting + unsorted_line + after_sorting +
                             "5 27 29 38 38 42 43 47 54 54 59 60 62 64 71 79 84 84 85 89 96 \r\n\r\n");
-    EXPECT_EQ(keys_of(dir + "/data.dta"), (Keys{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84,
-                                                85, 89, 96}));
+    EXPECT_EQ(keys_of(dir + "/data.dta"),
+              (Keys{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96}));
     EXPECT_EQ(keys_of(dir + "/data.111"), (Keys{42, 54, 54, 59, 60, 62, 64, 71, 84, 84, 85}));
     EXPECT_EQ(keys_of(dir + "/data.222"), (Keys{5, 27, 29, 38, 38, 43, 47, 79, 89, 96}));
     EXPECT_EQ(std::filesystem::file_size(dir + "/data.dta"), 84u);
@@ -67,8 +67,9 @@ TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
 TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
 {
     const Keys sorted{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96};
-    for (const auto& [closed, exit_code] : {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
-                                            std::pair{std::vector<int>{0}, 0}}) {
+    for (const auto& [closed, exit_code] :
+         {std::pair{std::vector<int>{1}, 101}, std::pair{std::vector<int>{0, 1, 2}, 101},
+          std::pair{std::vector<int>{0}, 0}}) {
         // wine itself, started without all three, runs the Windows program
         // differently from one run to the next.
         if (testing_support::under_wine && closed.size() == 3) continue;

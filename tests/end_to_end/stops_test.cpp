@@ -42,9 +42,8 @@ std::string report_after_prompt(const std::string& output) { return report_aroun
 // the runtime, and its new and delete take the place of the runtime's heap.
 bool stopped_by_the_sanitizer(Stop how)
 {
-    return testing_support::sanitizer_build &&
-           (how == Stop::integer_division || how == Stop::nil_pointer || how == Stop::foreign_delete ||
-            how == Stop::aligned_heap_exhausted);
+    return testing_support::sanitizer_build && (how == Stop::integer_division || how == Stop::nil_pointer ||
+                                                how == Stop::foreign_delete || how == Stop::aligned_heap_exhausted);
 }
 
 struct StopCase {
@@ -164,7 +163,8 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
-    auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::heap_exhausted), .limits = {{RLIMIT_AS, 256u << 20}}});
+    auto r = run_program(STOPS_PATH,
+                         RunOptions{.input = line_of(Stop::heap_exhausted), .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
     EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
 }
@@ -248,15 +248,16 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
         auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
         EXPECT_EQ(r.exit_code, 217);
         const std::string report = report_around(r.output, "stop: thrown");
-        EXPECT_TRUE(std::regex_search(report, std::regex("^Runtime error 217 at " + report_address +
-                                                         "\r\nthe stop was asked for\r\n")))
+        EXPECT_TRUE(std::regex_search(
+            report, std::regex("^Runtime error 217 at " + report_address + "\r\nthe stop was asked for\r\n")))
             << r.output;
         EXPECT_NE(report.find("  THROW(int),  line "), std::string::npos) << r.output;
         return;
     }
-    const std::string trace = "  \\1  THROW\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
-                              "  " + report_address + "  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
-                              "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n";
+    const std::string trace =
+        "  \\1  THROW\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n" "  " + report_address +
+        "  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n" "  " + report_address +
+        "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n";
     const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
     {
         auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
@@ -280,9 +281,9 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
 TEST(Stops, AnEndingSignalPassesTheOutputOn)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
-    const int signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT,  SIGUSR1,  SIGUSR2,
-                           SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO, SIGVTALRM, SIGPROF,
-                           SIGPWR,    SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+    const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP,      SIGABRT, SIGUSR1,   SIGUSR2,
+                           SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,      SIGIO,   SIGVTALRM, SIGPROF,
+                           SIGPWR,  SIGSYS,  SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
     for (int s : signals) {
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});

@@ -53,8 +53,18 @@ TEST_F(Programs, IterativeAckermannStaysWithinItsSlots)
 {
     EXPECT_EQ(deeprec::AT(3, 11), 16381);
     EXPECT_EXIT(std::exit(deeprec::AT(1, 31998) == 32000 ? 0 : 2), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT({ deeprec::AT(3, 12); std::exit(0); }, ::testing::ExitedWithCode(201), "");
-    EXPECT_EXIT({ deeprec::AT(1, 31999); std::exit(0); }, ::testing::ExitedWithCode(201), "");
+    EXPECT_EXIT(
+        {
+            deeprec::AT(3, 12);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(201), "");
+    EXPECT_EXIT(
+        {
+            deeprec::AT(1, 31999);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(201), "");
 }
 
 }  // namespace

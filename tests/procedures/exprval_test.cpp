@@ -263,10 +263,7 @@ TEST(ExprvalPrevod, LongLinesAreReadToTheirEnd)
     EXPECT_EQ(words_of(PREVOD(std::string(1000, ' ') + "5" + std::string(1000, 'x'))), "5");
 }
 
-TEST(ExprvalRpz, WorkedConversion)
-{
-    EXPECT_EQ(words_of(RPZ("10-(5-3)*2")), "10 5 3 - 2 * -");
-}
+TEST(ExprvalRpz, WorkedConversion) { EXPECT_EQ(words_of(RPZ("10-(5-3)*2")), "10 5 3 - 2 * -"); }
 
 TEST(ExprvalRpz, PostfixLists)
 {

@@ -84,9 +84,9 @@ protected:
                 ASSERT_EQ(life::POLE[r + 1][c + 1], expected);
                 const testing_support::Cell& cell = console.cell({c + 1, r + 1});
                 ASSERT_EQ(cell.character, alive ? 0xDB : ' ');
-                BYTE colour = !alive                      ? colours(light_gray, black)
+                BYTE colour = !alive                   ? colours(light_gray, black)
                               : expected == life::NOVA ? colours(light_green, black)
-                                                         : colours(green, black);
+                                                       : colours(green, black);
                 ASSERT_EQ(cell.attribute, colour);
             }
         }
@@ -94,7 +94,8 @@ protected:
     }
 
     MemoryConsole console{width, height, Rect{1, 1, width, height}};
-    const std::string status = std::string("n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace "_cp852);
+    const std::string status =
+        std::string("n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace "_cp852);
 };
 
 TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration)

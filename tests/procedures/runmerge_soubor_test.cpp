@@ -139,14 +139,13 @@ TEST_P(SouborVypisTest, PrintsEveryKeyFollowedByABlank)
     EXPECT_EQ(r.output, GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SouborVypisTest,
-    ::testing::Values(VypisCase{"empty", "", "\r\n"}, VypisCase{"one", key_bytes({7}), "7 \r\n"},
-                      VypisCase{"six_bytes", key_bytes({7}) + "\x01\x02", "7 \r\n"},
-                      VypisCase{"all_bits", "\xFF\xFF\xFF\xFF", "-1 \r\n"},
-                      VypisCase{"three", key_bytes({5, 300, -1}), "5 300 -1 \r\n"},
-                      VypisCase{"extremes", key_bytes({-2147483647 - 1, 2147483647, 0}),
-                                "-2147483648 2147483647 0 \r\n"}),
-    [](const ::testing::TestParamInfo<VypisCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SouborVypisTest,
+                         ::testing::Values(VypisCase{"empty", "", "\r\n"}, VypisCase{"one", key_bytes({7}), "7 \r\n"},
+                                           VypisCase{"six_bytes", key_bytes({7}) + "\x01\x02", "7 \r\n"},
+                                           VypisCase{"all_bits", "\xFF\xFF\xFF\xFF", "-1 \r\n"},
+                                           VypisCase{"three", key_bytes({5, 300, -1}), "5 300 -1 \r\n"},
+                                           VypisCase{"extremes", key_bytes({-2147483647 - 1, 2147483647, 0}),
+                                                     "-2147483648 2147483647 0 \r\n"}),
+                         [](const ::testing::TestParamInfo<VypisCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,8 +19,13 @@ using Programs = testing_support::PlainModeProcedures;
 // A stop's message, which the runtime writes to its output stream, read
 // by the death test from standard error.
 #define EXPECT_HALTS_WITH(statement, code, message) \
-    EXPECT_EXIT({ testing_support::output_to_standard_error(); statement; std::exit(0); }, \
-                ::testing::ExitedWithCode(code), message)
+    EXPECT_EXIT( \
+        { \
+            testing_support::output_to_standard_error(); \
+            statement; \
+            std::exit(0); \
+        }, \
+        ::testing::ExitedWithCode(code), message)
 
 TEST_F(Programs, FactorialOnTheExplicitStack)
 {

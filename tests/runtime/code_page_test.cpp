@@ -28,8 +28,10 @@ TEST(ControlBytes, ShowAsSymbolsExceptThoseThatActInAStream)
     // Every other byte is its character of the code page either way.
     for (unsigned b : {32u, 65u, 126u, 0x9Fu, 0xFDu, 0xFFu}) {
         SCOPED_TRACE(b);
-        EXPECT_EQ(cell_character(static_cast<unsigned char>(b)), conrt::cp852_to_unicode(static_cast<unsigned char>(b)));
-        EXPECT_EQ(stream_character(static_cast<unsigned char>(b)), conrt::cp852_to_unicode(static_cast<unsigned char>(b)));
+        EXPECT_EQ(cell_character(static_cast<unsigned char>(b)),
+                  conrt::cp852_to_unicode(static_cast<unsigned char>(b)));
+        EXPECT_EQ(stream_character(static_cast<unsigned char>(b)),
+                  conrt::cp852_to_unicode(static_cast<unsigned char>(b)));
     }
 }
 

@@ -47,7 +47,8 @@ struct Text {
     // Every byte of the literal, a NUL amid the text included; the closing
     // NUL must be there too.
     template <std::size_t N>
-    Text(const char (&literal)[N], std::string_view old) : converted(literal, N - 1), closed(literal[N - 1] == '\0'), old_bytes(old)
+    Text(const char (&literal)[N], std::string_view old)
+        : converted(literal, N - 1), closed(literal[N - 1] == '\0'), old_bytes(old)
     {
     }
     std::string_view converted;
@@ -59,26 +60,36 @@ TEST(Cp852Literal, ProgramTextsKeepTheirBytes)
 {
     const Text texts[] = {
         // runmerge
-        {"soubor data.dta před tříděním:"_cp852, "soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8n\xA1m:"sv},
-        {"soubor data.dta po setřídění:"_cp852, "soubor data.dta po set\xFD\xA1" "d\xD8n\xA1:"sv},
+        {"soubor data.dta před tříděním:"_cp852,
+         "soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8n\xA1m:"sv},
+        {"soubor data.dta po setřídění:"_cp852,
+         "soubor data.dta po set\xFD\xA1" "d\xD8n\xA1:"sv},
         // queens
-        {"počet dam (číslo <=0 znamená konec): "_cp852, "po\x9F" "et dam (\x9F\xA1slo <=0 znamen\xA0 konec): "sv},
+        {"počet dam (číslo <=0 znamená konec): "_cp852,
+         "po\x9F" "et dam (\x9F\xA1slo <=0 znamen\xA0 konec): "sv},
         {"úloha má "_cp852, "\xA3loha m\xA0 "sv},
-        {" řešení"_cp852, " \xFD" "e\xE7" "en\xA1"sv},
-        {"počet dam nesmí přesáhnout "_cp852, "po\x9F" "et dam nesm\xA1 p\xFD" "es\xA0hnout "sv},
+        {" řešení"_cp852,
+         " \xFD" "e\xE7" "en\xA1"sv},
+        {"počet dam nesmí přesáhnout "_cp852,
+         "po\x9F" "et dam nesm\xA1 p\xFD" "es\xA0hnout "sv},
         {"stiskni klávesu..."_cp852, "stiskni kl\xA0vesu..."sv},
         // depsort
-        {"Tato množina není částečně uspořádána"_cp852, "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na"sv},
+        {"Tato množina není částečně uspořádána"_cp852,
+         "Tato mno\xA7ina nen\xA1 \x9F\xA0ste\x9Fn\xD8 uspo\xFD\xA0" "d\xA0na"sv},
         // bisect
-        {"zadej číslo: (0 nebo záporné číslo = konec) "_cp852, "zadej \x9F\xA1slo: (0 nebo z\xA0porn\x82 \x9F\xA1slo = konec) "sv},
+        {"zadej číslo: (0 nebo záporné číslo = konec) "_cp852,
+         "zadej \x9F\xA1slo: (0 nebo z\xA0porn\x82 \x9F\xA1slo = konec) "sv},
         // stackloop
         {"prázdný zásobník"_cp852, "pr\xA0zdn\xEC z\xA0sobn\xA1k"sv},
-        {"přeplnění zásobníku"_cp852, "p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku"sv},
+        {"přeplnění zásobníku"_cp852,
+         "p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku"sv},
         {"Faktoriál "_cp852, "Faktori\xA0l "sv},
         // deeprec
-        {"Výpočet Ackermannovy funkce A(3, 3) tabelací"_cp852, "V\xECpo\x9F" "et Ackermannovy funkce A(3, 3) tabelac\xA1"sv},
+        {"Výpočet Ackermannovy funkce A(3, 3) tabelací"_cp852,
+         "V\xECpo\x9F" "et Ackermannovy funkce A(3, 3) tabelac\xA1"sv},
         // control bytes and the ends of the code page pass as they are
-        {"řádek\r\n\tdalší\0konec"_cp852, "\xFD\xA0" "dek\r\n\tdal\xE7\xA1\0konec"sv},
+        {"řádek\r\n\tdalší\0konec"_cp852,
+         "\xFD\xA0" "dek\r\n\tdal\xE7\xA1\0konec"sv},
         {"Ç\u00A0"_cp852, "\x80\xFF"sv},
         {""_cp852, ""sv},
     };

@@ -30,7 +30,12 @@ protected:
 };
 
 #define EXPECT_STOPS_WITH(statement, number) \
-    EXPECT_EXIT({ statement; std::exit(0); }, ::testing::ExitedWithCode(number), "")
+    EXPECT_EXIT( \
+        { \
+            statement; \
+            std::exit(0); \
+        }, \
+        ::testing::ExitedWithCode(number), "")
 
 TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
 {

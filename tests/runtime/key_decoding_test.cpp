@@ -5,8 +5,8 @@
 #include <string>
 
 #include "key_sequences.hpp"
-#include "screen/screen_mode.hpp"
 #include "posix/terminal_keys.hpp"
+#include "screen/screen_mode.hpp"
 
 using namespace conrt;
 
@@ -37,7 +37,8 @@ TEST(KeyDecoding, SequencesBecomeKeyEvents)
 
 TEST(KeyDecoding, AnUnfinishedSequenceWaitsThenIsTakenAsItIs)
 {
-    for (const char* prefix : {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xc4"}) {
+    for (const char* prefix :
+         {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xc4"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(prefix)));
         EXPECT_EQ(decode(prefix, true).length, 0u);
         DecodedKey d = decode(prefix, false);

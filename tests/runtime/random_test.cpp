@@ -36,8 +36,8 @@ TEST(Random, FirstRawDrawsAreThoseOfTheReferenceGenerator)
 
 TEST(Random, BelowHundred)
 {
-    EXPECT_EQ(draws_below(100, 21),
-              (std::vector<LONGINT>{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64, 38, 43, 29, 89, 5, 96, 27, 38, 47, 79}));
+    EXPECT_EQ(draws_below(100, 21), (std::vector<LONGINT>{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64,
+                                                          38, 43, 29, 89, 5,  96, 27, 38, 47, 79}));
 }
 
 TEST(Random, BelowFive)

@@ -1,10 +1,10 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ TEST(RealText, LayoutAcrossMagnitudes)
 {
     for (int e = -320; e <= 308; ++e) {
         double p = std::strtod(("1e" + std::to_string(e)).c_str(), nullptr);
-        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, std::numeric_limits<double>::infinity()), -p * 0.7}) {
+        for (double v :
+             {p, std::nextafter(p, 0.0), std::nextafter(p, std::numeric_limits<double>::infinity()), -p * 0.7}) {
             std::string t = conrt::real_text(v);
             ASSERT_TRUE(t.size() == 22 || t.size() == 23) << t;
             std::size_t digits = t.size() - 8;

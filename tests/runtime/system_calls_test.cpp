@@ -116,8 +116,8 @@ class SystemCalls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::system_calls = {scripted_read,      scripted_write, scripted_open,  scripted_close,
-                                  scripted_flock,     scripted_ftruncate, scripted_fstat, scripted_poll};
+        platform::system_calls = {scripted_read,  scripted_write,     scripted_open,  scripted_close,
+                                  scripted_flock, scripted_ftruncate, scripted_fstat, scripted_poll};
     }
 
     void TearDown() override
@@ -154,10 +154,10 @@ struct Row {
     std::uint16_t code;
 };
 constexpr Row failure_codes[] = {
-    {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},      {EMFILE, 4},    {ENFILE, 4},  {EACCES, 5},
-    {EPERM, 5},   {EISDIR, 5},  {EEXIST, 5},       {ENOTEMPTY, 5},  {EWOULDBLOCK, 5}, {EBUSY, 5}, {ETXTBSY, 5},
-    {EBADF, 6},   {ENOSPC, 101}, {EDQUOT, 101},    {EFBIG, 101},    {EROFS, 150},   {ENXIO, 151}, {ENODEV, 151},
-    {ENOMEDIUM, 152}, {ESPIPE, 156}, {EIO, 162},   {EINVAL, 162},
+    {ENOENT, 2},      {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},     {EMFILE, 4},      {ENFILE, 4},  {EACCES, 5},
+    {EPERM, 5},       {EISDIR, 5},   {EEXIST, 5},       {ENOTEMPTY, 5}, {EWOULDBLOCK, 5}, {EBUSY, 5},   {ETXTBSY, 5},
+    {EBADF, 6},       {ENOSPC, 101}, {EDQUOT, 101},     {EFBIG, 101},   {EROFS, 150},     {ENXIO, 151}, {ENODEV, 151},
+    {ENOMEDIUM, 152}, {ESPIPE, 156}, {EIO, 162},        {EINVAL, 162},
 };
 
 TEST_F(SystemCalls, EachRefusalGivesTheFailureCodeOfItsReason)
@@ -197,8 +197,8 @@ TEST_F(SystemCalls, EachRefusalGivesTheFailureCodeOfItsReason)
 
 TEST_F(SystemCalls, AMissingFileTellsAMissingDirectoryApart)
 {
-    for (const auto& [name, code] : {std::pair{path, 2}, std::pair{temp.path() + "/missing/file", 3},
-                                     std::pair{path + "/file", 3}}) {
+    for (const auto& [name, code] :
+         {std::pair{path, 2}, std::pair{temp.path() + "/missing/file", 3}, std::pair{path + "/file", 3}}) {
         SCOPED_TRACE(name);
         testing_support::write_file(path, "");
         platform::Handle h = -1;

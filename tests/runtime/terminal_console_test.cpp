@@ -64,11 +64,13 @@ TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
          },
          {80, 3},
          {{{79, 3}, "b"}, {{80, 3}, "a"}, {{1, 4}, " "}}},
-        {"the last column twice", [&](Console& c) {
+        {"the last column twice",
+         [&](Console& c) {
              put(c, {80, 3}, 'a');
              put(c, {80, 3}, 'b');
          },
-         {80, 3}, {{{80, 3}, "b"}, {{1, 4}, " "}}},
+         {80, 3},
+         {{{80, 3}, "b"}, {{1, 4}, " "}}},
         {"the last column, then straight down", [&](Console& c) { put(c, {80, 3}, 'a'); }, {80, 4}, {{{80, 3}, "a"}}},
         {"the last column, blanked",
          [&](Console& c) {
@@ -77,11 +79,13 @@ TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
          },
          {1, 3},
          {{{80, 3}, " "}}},
-        {"the last column, then the next row", [&](Console& c) {
+        {"the last column, then the next row",
+         [&](Console& c) {
              put(c, {80, 3}, 'a');
              put(c, {1, 4}, 'b');
          },
-         {2, 4}, {{{80, 3}, "a"}, {{1, 4}, "b"}}},
+         {2, 4},
+         {{{80, 3}, "a"}, {{1, 4}, "b"}}},
         {"the bottom right cell, then a scroll",
          [&](Console& c) {
              put(c, {80, 25}, 'a');
@@ -121,7 +125,8 @@ TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
         EXPECT_EQ(terminal.column(), c.cursor.column) << testing::PrintToString(run.output);
         EXPECT_EQ(terminal.row(), c.cursor.row) << testing::PrintToString(run.output);
         for (const Cell& cell : c.cells) {
-            EXPECT_EQ(terminal.cell(cell.at.column, cell.at.row), cell.character) << cell.at.column << "," << cell.at.row;
+            EXPECT_EQ(terminal.cell(cell.at.column, cell.at.row), cell.character)
+                << cell.at.column << "," << cell.at.row;
         }
     }
 }

@@ -28,7 +28,9 @@ public:
 
     // A buffer of width x height cells, every one holding `fill`.
     MemoryConsole(int width, int height, Rect window, unsigned char fill = ' ')
-        : width_(width), window_(window), cells_(static_cast<std::size_t>(width * height), Cell{fill, 0x07}),
+        : width_(width),
+          window_(window),
+          cells_(static_cast<std::size_t>(width * height), Cell{fill, 0x07}),
           cursor_{window.left, window.top}
     {
     }
@@ -78,7 +80,8 @@ public:
 
     Cell& cell(Position p)
     {
-        if (p.column < 1 || p.column > width_ || p.row < 1 || static_cast<std::size_t>(p.row * width_) > cells_.size()) {
+        if (p.column < 1 || p.column > width_ || p.row < 1 ||
+            static_cast<std::size_t>(p.row * width_) > cells_.size()) {
             throw std::out_of_range("cell outside the screen buffer");
         }
         return cells_[static_cast<std::size_t>((p.row - 1) * width_ + p.column - 1)];

@@ -95,7 +95,8 @@ PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& ty
     char buf[65536];
     for (;;) {
         int timeout = 10000;
-        if (next_at >= 0 && next < typed.size()) timeout = static_cast<int>(std::max(0LL, next_at - milliseconds_now()));
+        if (next_at >= 0 && next < typed.size())
+            timeout = static_cast<int>(std::max(0LL, next_at - milliseconds_now()));
         pollfd p{master, POLLIN, 0};
         int ready = poll(&p, 1, timeout);
         if (ready == 0 && timeout == 10000) {

@@ -24,10 +24,10 @@ struct RunOptions {
     std::string directory = {};                   // current directory; empty: inherited
     std::vector<Limit> limits = {};
     std::optional<std::string> output_file = {};  // standard output to this path instead of a pipe
-    std::string held_file = {};                   // opened and locked by the test for the run, as another process would
-    std::vector<std::string> environment = {};    // NAME=value, added to the test's own
-    std::vector<int> closed_descriptors = {};     // standard descriptors the program starts without
-    std::vector<int> blocked_signals = {};        // signals the program starts with blocked, as a parent may leave them
+    std::string held_file = {};  // opened and locked by the test for the run, as another process would
+    std::vector<std::string> environment = {};  // NAME=value, added to the test's own
+    std::vector<int> closed_descriptors = {};  // standard descriptors the program starts without
+    std::vector<int> blocked_signals = {};  // signals the program starts with blocked, as a parent may leave them
     // Both pipes non-blocking, as a parent may leave them; the input is fed
     // and the output read a few bytes at a time with pauses between, so that
     // the program finds its input empty and its output full.

@@ -62,8 +62,8 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
                                        "mv " + notes + "/rc.tmp " + notes + "/rc\n"
                                        "exec sleep 3600\n");
     // clang-format on
-    tmux({"-f", state_ + "/tmux.conf", "new-session", "-d", "-x", std::to_string(width), "-y",
-          std::to_string(height), "-c", directory, "-e", "LANG=C.UTF-8", "sh " + shell_word(state_ + "/run.sh")});
+    tmux({"-f", state_ + "/tmux.conf", "new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
+          "-c", directory, "-e", "LANG=C.UTF-8", "sh " + shell_word(state_ + "/run.sh")});
 }
 
 TmuxSession::~TmuxSession()

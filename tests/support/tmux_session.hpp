@@ -2,10 +2,11 @@
 // window of a fixed size, driven by typed keys and read back from the screen.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testing_support {

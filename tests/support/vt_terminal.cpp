@@ -12,7 +12,10 @@ const std::string blank = " ";
 }  // namespace
 
 VtTerminal::VtTerminal(int columns, int rows, int column, int row)
-    : columns_(columns), rows_(rows), column_(column), row_(row),
+    : columns_(columns),
+      rows_(rows),
+      column_(column),
+      row_(row),
       cells_(static_cast<std::size_t>(rows), std::vector<std::string>(static_cast<std::size_t>(columns), blank))
 {
 }
@@ -91,7 +94,9 @@ void VtTerminal::receive(const std::string& bytes)
                 continue;
             }
             std::size_t j = i + 2;
-            while (j < in.size() && static_cast<unsigned char>(in[j]) >= 0x20 && static_cast<unsigned char>(in[j]) <= 0x3f) ++j;
+            while (j < in.size() && static_cast<unsigned char>(in[j]) >= 0x20 &&
+                   static_cast<unsigned char>(in[j]) <= 0x3f)
+                ++j;
             if (j >= in.size()) {
                 unfinished_ = in.substr(i);
                 return;

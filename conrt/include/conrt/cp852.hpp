@@ -62,7 +62,7 @@ constexpr std::ptrdiff_t utf8_to_cp852(std::string_view utf8, char* out)
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto lead = static_cast<unsigned char>(utf8[i++]);
-        std::size_t following = lead < 0x80              ? 0
+        std::size_t following = lead < 0x80             ? 0
                                 : (lead & 0xE0) == 0xC0 ? 1
                                 : (lead & 0xF0) == 0xE0 ? 2
                                 : (lead & 0xF8) == 0xF0 ? 3

@@ -54,9 +54,9 @@
 #include <vector>
 
 #include "code_page.hpp"
-#include "screen/console.hpp"
 #include "platform.hpp"
 #include "posix/terminal_keys.hpp"
+#include "screen/console.hpp"
 
 namespace conrt {
 

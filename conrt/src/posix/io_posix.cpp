@@ -203,9 +203,6 @@ std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64
     return 0;
 }
 
-std::uint16_t close_file(Handle h)
-{
-    return system_calls.close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno);
-}
+std::uint16_t close_file(Handle h) { return system_calls.close(static_cast<int>(h)) == 0 ? 0 : failure_code_of(errno); }
 
 }  // namespace conrt::platform

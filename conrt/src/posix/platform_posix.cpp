@@ -192,8 +192,8 @@ void* report_memory = nullptr;
 
 bool set_aside_report_memory()
 {
-    void* p = mmap(nullptr, report_memory_size, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p =
+        mmap(nullptr, report_memory_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
     report_memory = p;
     return true;

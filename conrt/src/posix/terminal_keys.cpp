@@ -270,8 +270,8 @@ DecodedKey decode_csi(const unsigned char* bytes, std::size_t n, bool more_may_f
 
 // The keypad in application mode: SS3 p ... y are the digits 0 ... 9.
 constexpr std::uint8_t keypad_digit_scan_codes[10] = {scan_insert, scan_end,      scan_down,  scan_page_down,
-                                                       scan_left,   scan_keypad_5, scan_right, scan_home,
-                                                       scan_up,     scan_page_up};
+                                                      scan_left,   scan_keypad_5, scan_right, scan_home,
+                                                      scan_up,     scan_page_up};
 
 KeyEvent keypad_key(std::uint8_t scan_code, unsigned char character, bool enhanced)
 {
@@ -297,7 +297,8 @@ DecodedKey decode_ss3(const unsigned char* bytes, std::size_t n, bool more_may_f
     case 'o': return key(3, keypad_key(scan_slash, '/', true));
     default:
         if (b >= 'p' && b <= 'y') {
-            return key(3, keypad_key(keypad_digit_scan_codes[b - 'p'], static_cast<unsigned char>('0' + b - 'p'), false));
+            return key(3,
+                       keypad_key(keypad_digit_scan_codes[b - 'p'], static_cast<unsigned char>('0' + b - 'p'), false));
         }
         return no_key(3);
     }

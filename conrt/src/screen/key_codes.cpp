@@ -38,8 +38,7 @@ TranslatedKey with_alt(int scan)
 TranslatedKey with_ctrl(int scan)
 {
     // The keypad and the cursor block, scan_home ... scan_delete.
-    static constexpr unsigned char keypad[13] = {119, 141, 132, 142, 115, 143, 116,
-                                                 78,  117, 145, 118, 146, 147};
+    static constexpr unsigned char keypad[13] = {119, 141, 132, 142, 115, 143, 116, 78, 117, 145, 118, 146, 147};
     if (is_function_key(scan)) return extended(scan + 35);
     if (scan >= scan_home && scan <= scan_delete) return extended(keypad[scan - scan_home]);
     switch (scan) {

@@ -157,9 +157,7 @@ void screen_write(const unsigned char* data, std::size_t n)
             break;
         case 10: ++p.row; break;
         case 13: p.column = window.left; break;
-        default:
-            console->write_cell(p, data[i], attribute);
-            ++p.column;
+        default: console->write_cell(p, data[i], attribute); ++p.column;
         }
         if (p.column > window.right) {
             p.column = window.left;

@@ -36,8 +36,7 @@ void conrt_web_fault_numbers(int division, int stack, int access, int other);
 // of this moment, from the frame at code offset `from` outward; at most
 // `max` of them. Each gives its code offset and its routine's name in
 // `names`, each name ended by a 0 byte.
-int conrt_web_calls(std::uintptr_t from, bool is_fault, int max, std::uintptr_t* offsets, char* names,
-                    int names_size);
+int conrt_web_calls(std::uintptr_t from, bool is_fault, int max, std::uintptr_t* offsets, char* names, int names_size);
 }
 
 namespace conrt::platform {

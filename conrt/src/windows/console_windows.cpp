@@ -86,8 +86,8 @@ public:
 
     void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
-        if (run_length_ > 0 && (p.row != run_start_.row || p.column != run_start_.column + run_length_ ||
-                                run_length_ == max_run)) {
+        if (run_length_ > 0 &&
+            (p.row != run_start_.row || p.column != run_start_.column + run_length_ || run_length_ == max_run)) {
             flush();
         }
         if (run_length_ == 0) run_start_ = p;
@@ -116,8 +116,8 @@ public:
         CHAR_INFO fill;
         fill.Char.UnicodeChar = L' ';
         fill.Attributes = attribute;
-        ScrollConsoleScreenBufferW(output, &rows, &clip, COORD{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1)},
-                                   &fill);
+        ScrollConsoleScreenBufferW(output, &rows, &clip,
+                                   COORD{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1)}, &fill);
     }
 
     void flush() override

@@ -10,8 +10,8 @@
 #include <conrt/errors.hpp>
 
 #include "code_page.hpp"
-#include "windows/code_places_windows.hpp"
 #include "platform.hpp"
+#include "windows/code_places_windows.hpp"
 
 namespace conrt::platform {
 
@@ -173,10 +173,7 @@ std::uint16_t open_file(const std::string& name, Open how, Handle& h, std::int64
     return 0;
 }
 
-std::uint16_t close_file(Handle h)
-{
-    return CloseHandle(handle_of(h)) ? 0 : last_failure();
-}
+std::uint16_t close_file(Handle h) { return CloseHandle(handle_of(h)) ? 0 : last_failure(); }
 
 namespace {
 
@@ -237,10 +234,7 @@ std::uint16_t fault_taken = 0;
 CONTEXT fault_context;
 void* report_fiber = nullptr;
 
-void WINAPI write_fault_report(void*)
-{
-    fault_stop(fault_taken, static_cast<std::uintptr_t>(fault_context.Rip));
-}
+void WINAPI write_fault_report(void*) { fault_stop(fault_taken, static_cast<std::uintptr_t>(fault_context.Rip)); }
 
 LONG stop_at(std::uint16_t number, const CONTEXT& context)
 {
