@@ -1,4 +1,4 @@
-// The figures of the README's web section: each program's sizes, the time
+// The figures of the web section of docs/building.md: each program's sizes, the time
 // from a page's load to its first prompt, and the whole runs of deeprec and
 // of queens for 10 in a page against the native build's. Run from the
 // web build (its environment as for the tests):
