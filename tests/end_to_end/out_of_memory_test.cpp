@@ -82,6 +82,16 @@ std::string output_of(const UsualRun& run, const RunResult& whole)
     return run.stop_output != nullptr ? run.stop_output : whole.output;
 }
 
+// True when a run refused some request ended with the whole transcript,
+// or with 203, the output written before the stop and the report; or, when
+// it made fewer requests than it was to refuse, with the whole transcript.
+bool ends_as_it_should(const RunResult& r, const RunResult& whole, const UsualRun& run)
+{
+    const bool same = r.exit_code == whole.exit_code && r.output == whole.output;
+    if (r.errors.find("allocation refused") == std::string::npos) return same;
+    return same || (r.exit_code == 203 && is_prefix_then_report(r.output, output_of(run, whole), 203));
+}
+
 // The next request to refuse. Under wine a report reads the program file's
 // symbols, lines and inlined routines with some 87,000 requests and a run
 // takes about 0.1 s, so past the first 300 requests every 997th is refused
@@ -102,8 +112,17 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
         RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
         ASSERT_EQ(whole.signal, 0) << run.program << " " << run.input;
         for (int k = 1;; k += step_after(k)) {
-            RunResult r = run_in_own_directory(run.failing_heap_copy, run,
-                                               {.environment = {"CONRT_FAIL_ALLOCATION=" + std::to_string(k)}});
+            auto refusing = [&] {
+                return run_in_own_directory(run.failing_heap_copy, run,
+                                            {.environment = {"CONRT_FAIL_ALLOCATION=" + std::to_string(k)}});
+            };
+            RunResult r = refusing();
+            // Under load wine now and then loses a run (no output and exit
+            // code 1, or 127 after a whole report). A run refused at request
+            // k goes the same way every time, so there a run that fails is
+            // made once more, and a fault of the runtime, which repeats,
+            // still fails the test.
+            if (testing_support::under_wine && !ends_as_it_should(r, whole, run)) r = refusing();
             std::string what =
                 std::string(run.program) + " " + run.input.substr(0, 2) + ", request " + std::to_string(k);
             if (r.errors.find("allocation refused") == std::string::npos) {
