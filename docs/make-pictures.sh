@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the screen-mode programs as they look in an 80 x 25 terminal:
-# each program runs in a tmux window of that size, on a tmux server of this
+# each program runs in a tmux window of that size, on a tmux server of the
 # script's own, is given its input as typed keys, and once it shows what it
 # should, the window is captured with its colours and drawn as SVG by
 # screen-to-svg.py.
@@ -17,9 +17,15 @@ mkdir -p "${2:-$docs/pictures}"
 out=$(cd "${2:-$docs/pictures}" && pwd)
 
 state=$(mktemp -d)
-tmux_() { tmux -u -f /dev/null -S "$state/tmux.sock" "$@"; }
+# Each picture has a tmux server of its own: a server whose last session
+# has ended is still going away for a moment, and a client that starts the
+# next session on its socket then reaches it and fails.
+picture=0
+tmux_() { tmux -u -f /dev/null -S "$state/tmux$picture.sock" "$@"; }
 cleanup() {
-  tmux_ kill-server 2>/dev/null || true
+  for socket in "$state"/tmux*.sock; do
+    tmux -S "$socket" kill-server 2>/dev/null || true
+  done
   rm -rf "$state"
 }
 trap cleanup EXIT
@@ -44,13 +50,14 @@ program_ended() { [ -e "$state/ended" ]; }
 # keeps the screen as the program leaves it; `capture NAME` draws the window
 # as NAME.svg and closes it.
 start() {
+  picture=$((picture + 1))
   rm -f "$state/ended"
   tmux_ new-session -d -s pictures -x 80 -y 25 -c "$1" -e LANG=C.UTF-8 \
     "$2; touch '$state/ended'; exec sleep 3600"
 }
 capture() {
   tmux_ capture-pane -e -p -t pictures | python3 "$docs/screen-to-svg.py" 80 25 > "$out/$1.svg"
-  tmux_ kill-session -t pictures
+  tmux_ kill-server
   echo "$out/$1.svg"
 }
 
