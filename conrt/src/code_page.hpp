@@ -23,6 +23,8 @@ char32_t stream_character(unsigned char b);
 // The code page 852 byte of a character, or "?" when the code page lacks it.
 unsigned char unicode_to_cp852(char32_t c);
 
+// Puts the UTF-8 of c at out, at most 4 bytes, and returns how many.
+std::size_t put_utf8(char* out, char32_t c);
 void append_utf8(std::string& out, char32_t c);
 
 // Decodes UTF-8 one byte at a time, for input that may arrive in pieces.

@@ -78,6 +78,14 @@ bool set_float_traps(bool on);
 // without the runtime. A signal the program was started with ignored stays
 // ignored, and so do those the runtime ignores itself: a write to a closed
 // pipe or past the file size limit is a refused write it reports.
+//
+// on_end runs inside the signal's handler, which may land at any instant of
+// the program's flow, in the middle of any operation of the runtime. It may
+// read what the flow publishes for it (volatile sig_atomic_t flags, and
+// bytes that count only once a signal fence has passed), write with
+// write_all and write_terminal, which take nothing from the heap, and call
+// the system's async-signal-safe functions; it takes no memory, no lock and
+// no state that the flow may be changing. The process ends when it returns.
 void arm_end_signals(void (*on_end)());
 
 // The return address in the caller of the outermost of `routines` (their

@@ -20,6 +20,7 @@
 namespace conrt {
 
 void (*leave_screen_mode)() = nullptr;
+void (*leave_screen_mode_at_signal)() = nullptr;
 
 namespace {
 
@@ -143,20 +144,17 @@ namespace {
 
 [[noreturn]] void stop_at_fault(std::uint16_t n, std::uintptr_t address) { stop_with_error(n, address, true); }
 
-// A signal or abort ends the process by itself, after the rest of the
-// output and the console given back. A row of the window that the program
-// had not ended is ended, so that the shell's next output starts on a row
-// of its own.
+// Runs inside the handler of a signal that ends the process, or of abort:
+// the signal may land at any instant of the program's flow, in the middle
+// of any operation of the runtime or of the exit sequence, and the process
+// then ends by it. It hands on the output that no write has taken and
+// gives the console back, and touches nothing else (see
+// platform::arm_end_signals).
 void finish_at_signal()
 {
-    failure_code = 0;
-    if (leave_screen_mode != nullptr) {
-        static constexpr unsigned char line_end[] = {13, 10};
-        put_bytes(output_stream, line_end, sizeof line_end);
-    }
-    pass_on_rest(output_stream);
-    pass_on_rest(report_stream);
-    if (leave_screen_mode != nullptr) leave_screen_mode();
+    pass_on_at_signal(output_stream);
+    pass_on_at_signal(report_stream);
+    if (leave_screen_mode_at_signal != nullptr) leave_screen_mode_at_signal();
 }
 
 std::uintptr_t address_of(auto* routine) { return reinterpret_cast<std::uintptr_t>(routine); }

@@ -13,9 +13,11 @@ namespace conrt {
 // Binds output and input to the console window; the start-up of screen mode.
 void enter_screen_mode();
 
-// Set by screen mode: gives the console back as it was, as the last step
-// before the process ends.
+// Set by screen mode: gives the console back as it was, with the cursor
+// where the shell writes on, as the last step before the process ends; in
+// the program's flow, and inside the handler of a signal that ends it.
 extern void (*leave_screen_mode)();
+extern void (*leave_screen_mode_at_signal)();
 
 // True once a run-time error stop has begun: its report is being written.
 bool stop_under_way();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -80,6 +81,8 @@ inline void put_bytes(TextStream& s, const unsigned char* data, std::size_t n)
     while (n > 0 && failure_code == 0) {
         std::size_t room = std::min(n, sizeof s.buffer - s.end);
         std::memcpy(s.buffer + s.end, data, room);
+        // The bytes are in place before they count, for pass_on_at_signal.
+        std::atomic_signal_fence(std::memory_order_release);
         s.end += room;
         data += room;
         n -= room;
@@ -92,6 +95,14 @@ void refill_from_file(TextStream& s);
 
 // Hands whatever an output stream still holds to its device.
 void pass_on_rest(TextStream& s);
+
+// Runs inside the handler of a signal that ends the program, which may
+// land at any instant of the program's flow, an operation on s included.
+// Hands to a file, pipe or terminal the bytes of s that no write has taken,
+// without the heap and leaving the stream's state as it is. The bytes of
+// a stream bound to the console window are left: the console places them,
+// and the interrupted flow may be in the middle of its work.
+void pass_on_at_signal(const TextStream& s);
 
 // The pass-on of an output stream bound to a terminal.
 void pass_to_terminal(TextStream& s);

@@ -63,6 +63,22 @@ public:
 
     void show_cursor(bool shown) override { cursor_shown = shown; }
 
+    // The rows written on are those holding anything but blanks.
+    void make_way_for_text() override
+    {
+        int lowest = window_.top - 1;
+        for (int row = window_.top; row <= window_.bottom; ++row) {
+            if (!window_row(row).empty()) lowest = row;
+        }
+        int row = cursor_.column == window_.left && cursor_.row > lowest ? cursor_.row : lowest + 1;
+        if (row > window_.bottom) {
+            scroll_up(window_, start_attribute);
+            row = window_.bottom;
+        }
+        cursor_ = {window_.left, row};
+        cursor_shown = true;
+    }
+
     KeyEvent read_key() override
     {
         if (keys.empty()) throw std::runtime_error("read_key with no key left");

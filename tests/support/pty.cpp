@@ -29,18 +29,22 @@ void finish(pid_t pid, int master, PtyRun& run)
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
 }
 
-long long milliseconds_now()
+long long microseconds_now()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
+
+long long milliseconds_now() { return microseconds_now() / 1000; }
 
 }  // namespace
 
-PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer>& answers, const std::string& position)
+PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer>& answers, const std::string& position,
+                  std::optional<SignalAt> signal_at)
 {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -56,14 +60,28 @@ PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer
     if (pid < 0) return run;
     std::size_t next = 0;
     std::size_t answered = 0;  // the length of the output when the last answer was typed
+    // When the signal is due, counted anew from each answer typed.
+    auto signal_due = [&] { return microseconds_now() + (signal_at ? signal_at->after_us : 0); };
+    long long signal_when = signal_due();
     char buf[65536];
     for (;;) {
-        // A program that stops answering is ended, and the run fails.
+        // Once every answer is typed, the signal is waited for; else a
+        // program that stops answering is ended, and the run fails.
+        const bool signal_next = signal_at && next == answers.size();
+        long long wait_us = signal_next ? std::max(0LL, signal_when - microseconds_now()) : 10'000'000;
+        timespec wait{static_cast<time_t>(wait_us / 1'000'000), static_cast<long>(wait_us % 1'000'000 * 1000)};
         pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 10000) <= 0) {
+        int ready = ppoll(&p, 1, &wait, nullptr);
+        if (ready == 0 && signal_next) {
+            kill(pid, signal_at->signal);
+            signal_at.reset();
+            continue;
+        }
+        if (ready == 0) {
             kill(pid, SIGKILL);
             break;
         }
+        if (ready < 0) continue;
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;  // EIO: the program has ended and closed the terminal
         std::size_t before = run.output.size();
@@ -76,6 +94,7 @@ PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer
             answered = run.output.size();
             const std::string& t = answers[next++].type;
             if (write(master, t.data(), t.size()) != static_cast<ssize_t>(t.size())) break;
+            signal_when = signal_due();
         }
     }
     finish(pid, master, run);

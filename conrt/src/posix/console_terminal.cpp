@@ -24,14 +24,20 @@
 //   CSI ? 25 h     shows it
 //   the characters of code page 852 in UTF-8; bytes 0 ... 31 and 127 as the
 //   symbols a console shows for them, since a cell holds no control code
-// When a stop signal stops the program, the cursor goes below the window
-// (CSI row ; column H to its bottom row, then LF) and the terminal's mode is
-// given back; on continuing the mode is set again and the window is drawn
-// anew from the cells the console keeps, each row with CSI row ; column H,
-// its characters in their colours and CSI n X for its blank end, the cursor
-// hidden again if the program had hidden it. Whenever the terminal is given
-// back, at a stop and at every way out, it gets its own colours back and its
-// cursor shown, when the program changed them.
+// Text written past the console (a run-time error report, or the shell's
+// after the program) starts on the row below every row the program wrote
+// on: the console goes there with the cheapest move, or with LF on the
+// bottom row, in the program's flow, and with CSI row ; 1 H (CSI bottom ;
+// 1 H then LF when they reach the bottom) inside a signal's handler, which
+// does not know where the interrupted output left the terminal's cursor.
+// When a stop signal stops the program, the cursor goes there and the
+// terminal's mode is given back; on continuing in the foreground the mode
+// is set again and the window is drawn anew from the cells the console
+// keeps, each row with CSI row ; column H, its characters in their colours
+// and CSI n X for its blank end, the cursor hidden again if the program had
+// hidden it. Whenever the terminal is given back, at a stop and at every way
+// out, it gets its own colours back and its cursor shown, when the program
+// changed them.
 //
 // The output of one write operation is collected and goes out in one write
 // when screen output puts the cursor at its final position, so every
@@ -49,6 +55,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,35 +69,80 @@ namespace conrt {
 
 namespace {
 
-termios original_mode;
-termios raw_mode;
+constexpr std::uint16_t own_attribute = 0x07;
 
-// What the program has changed of the terminal's look, for restore_mode,
-// which the signal handlers run too.
-volatile sig_atomic_t colours_changed = 0;
-volatile sig_atomic_t cursor_hidden = 0;
+// What the signal handlers read and write, all in one place, and in storage
+// that no destructor ever runs on: the exit path gives the terminal back
+// after the static objects are destroyed. The handlers may land at any
+// instant of the program's flow, so the flow changes the flags and the
+// numbers here one store at a time, each whole at every instant.
+struct TerminalState {
+    termios original_mode;
+    termios raw_mode;
+    volatile sig_atomic_t console_open;    // screen mode has the console
+    volatile sig_atomic_t holds_terminal;  // the terminal is in raw mode
+    volatile sig_atomic_t redraw_soon;     // continued: the window is drawn anew
+    // What the program has changed of the terminal's look.
+    volatile sig_atomic_t colours_changed;
+    volatile sig_atomic_t cursor_hidden;
+    // The program's cursor, the window's bottom row, and the lowest row
+    // holding anything the program wrote (0: none).
+    volatile sig_atomic_t cursor_column;
+    volatile sig_atomic_t cursor_row;
+    volatile sig_atomic_t bottom;
+    volatile sig_atomic_t lowest_written;
+};
+TerminalState state;
 
-// Gives the terminal back as the program found it: its mode, its colours
-// and its cursor shown, all in one write.
+// The row where text written past the console starts (see
+// Console::make_way_for_text); bottom + 1 stands for the row that
+// scrolling the window makes.
+int row_for_text()
+{
+    const int row = state.cursor_row;
+    return state.cursor_column == 1 && row > state.lowest_written ? row : state.lowest_written + 1;
+}
+
+// Runs inside the signal handlers too. Writes n bytes as far as the
+// terminal takes them; a way out has no one to tell of a refusal.
+void send(const char* bytes, std::size_t n)
+{
+    platform::write_all(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(bytes), n);
+}
+
+// Runs inside the signal handlers too. Gives the terminal back as the
+// program found it: its mode, its colours and its cursor shown, the look in
+// one write.
 void restore_mode()
 {
-    tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
+    tcsetattr(STDIN_FILENO, TCSANOW, &state.original_mode);
     static constexpr char own_colours[] = "\x1b[0m";
     static constexpr char cursor_shown[] = "\x1b[?25h";
     char look[sizeof own_colours + sizeof cursor_shown];
     std::size_t n = 0;
-    if (colours_changed) {
+    if (state.colours_changed) {
         std::memcpy(look, own_colours, sizeof own_colours - 1);
         n += sizeof own_colours - 1;
     }
-    if (cursor_hidden) {
+    if (state.cursor_hidden) {
         std::memcpy(look + n, cursor_shown, sizeof cursor_shown - 1);
         n += sizeof cursor_shown - 1;
     }
-    if (n > 0) {
-        ssize_t ignored = ::write(STDOUT_FILENO, look, n);
-        (void)ignored;
-    }
+    send(look, n);
+}
+
+// Runs inside the signal handlers only: takes the terminal's cursor to
+// where text written past the console starts, wherever the interrupted
+// output left it.
+void move_below_picture()
+{
+    const int row = row_for_text();
+    const bool scroll = row > state.bottom;
+    char move[24] = "\x1b[";
+    char* end = std::to_chars(move + 2, move + sizeof move, scroll ? state.bottom : row).ptr;
+    for (char c : {';', '1', 'H'}) *end++ = c;
+    if (scroll) *end++ = '\n';
+    send(move, static_cast<std::size_t>(end - move));
 }
 
 long long milliseconds_now()
@@ -111,28 +163,24 @@ public:
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
             window_ = {1, 1, ws.ws_col, ws.ws_row};
         }
-        cursor_ = ask_cursor_position();
-        at_ = cursor_;
+        const Position start = ask_cursor_position();
+        place_cursor(start);
+        at_ = start;
+        state.bottom = window_.bottom;
+        // The shell's rows, and the row the shell left text on.
+        shell_rows_ = start.column > 1 ? start.row : start.row - 1;
+        state.lowest_written = shell_rows_;
         cells_.assign(static_cast<std::size_t>(window_.right * window_.bottom), ' ');
         attributes_.assign(cells_.size(), own_attribute);
-        below_window_ = "\x1b[" + std::to_string(window_.bottom) + ";1H\n";
     }
-
-    // The bytes that take the cursor below the window, for the stop signal's
-    // handler, which may only write them.
-    const std::string& below_window() const { return below_window_; }
-
-    // Draws the window anew at the end of the next operation, or at once if
-    // the program waits for a key.
-    void redraw_soon() { redraw_soon_ = 1; }
 
     Rect window() const override { return window_; }
     std::uint16_t attribute() const override { return own_attribute; }
-    Position cursor() const override { return cursor_; }
+    Position cursor() const override { return {state.cursor_column, state.cursor_row}; }
 
     void set_cursor(Position p) override
     {
-        cursor_ = p;
+        place_cursor(p);
         flush();
     }
 
@@ -143,6 +191,7 @@ public:
         append_utf8(out_, cell_character(character));
         cells_[cell_index(p)] = character;
         attributes_[cell_index(p)] = static_cast<std::uint8_t>(attribute);
+        if (character != ' ' || (attribute & 0xFF) != own_attribute) written_on(p.row);
         if (at_.column == window_.right) {
             wrap_pending_ = true;
         } else {
@@ -158,6 +207,15 @@ public:
         std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count, ' ');
         std::fill_n(attributes_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count,
                     static_cast<std::uint8_t>(attribute));
+        if (from.row <= shell_rows_) shell_rows_ = from.row - 1;
+        if ((attribute & 0xFF) != own_attribute) {
+            written_on(from.row);
+        } else if (from.row == state.lowest_written) {
+            // Blanked, the lowest row may hold nothing any more.
+            int row = from.row;
+            while (row > shell_rows_ && row_is_blank(row)) --row;
+            state.lowest_written = row;
+        }
     }
 
     // The only rectangle screen mode scrolls is the window, here the whole
@@ -172,22 +230,39 @@ public:
         std::fill(cells_.end() - width, cells_.end(), ' ');
         std::rotate(attributes_.begin(), attributes_.begin() + width, attributes_.end());
         std::fill(attributes_.end() - width, attributes_.end(), static_cast<std::uint8_t>(attribute));
+        if (state.lowest_written > 0) state.lowest_written = state.lowest_written - 1;
+        if (shell_rows_ > 0) --shell_rows_;
+        if ((attribute & 0xFF) != own_attribute) written_on(window_.bottom);
     }
 
     void show_cursor(bool shown) override
     {
-        if (shown == !cursor_hidden) return;
+        if (shown == !state.cursor_hidden) return;
         out_ += shown ? "\x1b[?25h" : "\x1b[?25l";
-        cursor_hidden = !shown;
+        state.cursor_hidden = !shown;
+        flush();
+    }
+
+    void make_way_for_text() override
+    {
+        const int row = row_for_text();
+        if (row > window_.bottom) {
+            scroll_up(window_, own_attribute);
+            place_cursor({1, window_.bottom});
+        } else {
+            place_cursor({1, row});
+        }
+        use_attribute(own_attribute);
+        show_cursor(true);
         flush();
     }
 
     void flush() override
     {
-        if (redraw_soon_) redraw();
-        move_to(cursor_);
+        if (state.redraw_soon) redraw();
+        move_to(cursor());
         if (!out_.empty()) {
-            platform::write_all(STDOUT_FILENO, reinterpret_cast<const unsigned char*>(out_.data()), out_.size());
+            send(out_.data(), out_.size());
             out_.clear();
         }
     }
@@ -231,17 +306,37 @@ private:
         return static_cast<std::size_t>((p.row - 1) * window_.right + p.column - 1);
     }
 
+    static void place_cursor(Position p)
+    {
+        state.cursor_column = p.column;
+        state.cursor_row = p.row;
+    }
+
+    static void written_on(int row)
+    {
+        if (row > state.lowest_written) state.lowest_written = row;
+    }
+
+    bool row_is_blank(int row) const
+    {
+        const std::size_t first = cell_index({1, row});
+        for (std::size_t i = first; i < first + static_cast<std::size_t>(window_.right); ++i) {
+            if (cells_[i] != ' ' || attributes_[i] != own_attribute) return false;
+        }
+        return true;
+    }
+
     // The shell has had the terminal: every row is drawn from the kept
     // cells, with explicit moves, as nothing is known of where the shell
     // left the cursor, in the terminal's own colours, which it was given
     // back with. What the output held back is in the kept cells already.
     void redraw()
     {
-        redraw_soon_ = 0;
+        state.redraw_soon = 0;
         out_.clear();
         sent_attribute_ = own_attribute;
-        colours_changed = 0;
-        if (cursor_hidden) out_ += "\x1b[?25l";
+        state.colours_changed = 0;
+        if (state.cursor_hidden) out_ += "\x1b[?25l";
         const int width = window_.right;
         for (int row = 1; row <= window_.bottom; ++row) {
             out_ += "\x1b[" + std::to_string(row) + ";1H";
@@ -283,7 +378,7 @@ private:
             out_ += 'm';
         }
         sent_attribute_ = a;
-        colours_changed = a != own_attribute;
+        state.colours_changed = a != own_attribute;
     }
 
     // The SGR number of a console colour: base + 0 ... 7 for the lower
@@ -367,7 +462,7 @@ private:
             if (r >= 0) return r > 0;
             if (errno != EINTR) return false;
             // Continuing after a stop interrupts the wait.
-            if (redraw_soon_) flush();
+            if (state.redraw_soon) flush();
         }
     }
 
@@ -422,22 +517,21 @@ private:
     }
 
     Rect window_{1, 1, 80, 24};
-    Position cursor_;
     // Where the terminal's cursor is after the bytes sent so far. After the
     // last column of a row is written it waits there to wrap on the next
     // character, in a state terminals treat differently, so the next output
     // moves it explicitly first.
     Position at_;
     bool wrap_pending_ = false;
-    static constexpr std::uint16_t own_attribute = 0x07;
     std::uint16_t sent_attribute_ = own_attribute;
     std::string out_;
     // The window's characters and their attributes, row by row, as the
     // console last placed them.
     std::vector<unsigned char> cells_;
     std::vector<std::uint8_t> attributes_;
-    std::string below_window_;
-    volatile sig_atomic_t redraw_soon_ = 0;
+    // The rows above where the program started, which hold the shell's
+    // text as long as the program neither blanks nor scrolls them away.
+    int shell_rows_ = 0;
 
     unsigned char input_[256];
     std::size_t pending_ = 0;
@@ -448,24 +542,36 @@ private:
     bool has_next_ = false;
 };
 
-TerminalConsole terminal;
+// Made when screen mode begins and never destroyed, as the exit path
+// flushes it after the static objects are gone.
+TerminalConsole* terminal = nullptr;
 
-volatile sig_atomic_t console_open = 0;    // screen mode has the console
-volatile sig_atomic_t holds_terminal = 0;  // the terminal is in raw mode
-
-// A stop signal (a stop request, or a read or a change of mode from the
-// background) stops the program as it stops any other, but with the
-// terminal given back to the shell, and the cursor below the window where
-// the shell writes on. Continuing comes back here.
-void on_stop_signal(int signal)
+// Runs inside the stop and continue handlers. A process on a terminal that
+// is not its controlling terminal has no job control there, and counts as
+// in the foreground.
+bool in_foreground()
 {
-    if (holds_terminal) {
-        const std::string& below = terminal.below_window();
-        ssize_t ignored = ::write(STDOUT_FILENO, below.data(), below.size());
-        (void)ignored;
-        restore_mode();
-        holds_terminal = 0;
-    }
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground == getpgrp() || foreground == -1;
+}
+
+// Runs inside the stop and continue handlers: the terminal in raw mode
+// again, and the window drawn anew in the program's own flow, where it next
+// writes or waits (a wait for a key is interrupted by the signal).
+void take_terminal()
+{
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &state.raw_mode) != 0) return;
+    state.holds_terminal = 1;
+    state.redraw_soon = 1;
+}
+
+// Runs inside the stop and continue handlers: stops the process by
+// `signal` as if no handler had caught it. It returns once the process is
+// continued, or at once when the system discards the stop, as it does in a
+// process group that no job-control shell looks after (a tmux pane's
+// command, ssh -t, a setsid child).
+void stop_by(int signal)
+{
     struct sigaction stop{};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
@@ -476,28 +582,57 @@ void on_stop_signal(int signal)
     sigaddset(&just_this, signal);
     sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
     raise(signal);
+    sigprocmask(SIG_BLOCK, &just_this, nullptr);
     sigaction(signal, &own, nullptr);
 }
 
+// A stop signal (a stop request, or a read or a change of mode from the
+// background) stops the program as it stops any other, but with the
+// terminal given back to the shell and the cursor below the picture, where
+// the shell writes on. A stop that does not happen, or continuing in the
+// foreground, gives the program its terminal back at once; continued in
+// the background, it is stopped again by the continue's own handler, which
+// runs next (SIGCONT is held back while this one runs).
+void on_stop_signal(int signal)
+{
+    const int saved_errno = errno;
+    if (state.holds_terminal) {
+        move_below_picture();
+        restore_mode();
+        state.holds_terminal = 0;
+    }
+    stop_by(signal);
+    if (state.console_open && !state.holds_terminal && in_foreground()) take_terminal();
+    errno = saved_errno;
+}
+
 // Continued in the foreground, the program takes the terminal again and
-// shows its window as it was; in the background it leaves the terminal to
-// the shell until it is brought to the foreground.
+// shows its window as it was. Continued in the background, it stops again
+// before it touches the terminal, until the shell brings it to the
+// foreground; another continue meanwhile is held back and handled when
+// this one returns.
 void on_continue(int)
 {
-    if (!console_open || tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) return;
-    holds_terminal = 1;
-    terminal.redraw_soon();
+    const int saved_errno = errno;
+    if (state.console_open && !state.holds_terminal) {
+        if (in_foreground()) {
+            take_terminal();
+        } else {
+            stop_by(SIGTTOU);
+        }
+    }
+    errno = saved_errno;
 }
 
 // A stop signal the program was started with ignored stays ignored. Each
-// handler holds the stop signals back, so that giving the terminal back
-// from the background does not stop the program inside its handler.
+// handler holds the stop signals and SIGCONT back, so that giving the
+// terminal back from the background does not stop the program inside its
+// handler, and a continue is handled after the stop it ends.
 void catch_stop_signals()
 {
     struct sigaction sa{};
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) sigaddset(&sa.sa_mask, s);
     for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
         sa.sa_handler = s == SIGCONT ? on_continue : on_stop_signal;
         struct sigaction old{};
@@ -512,29 +647,41 @@ Console* open_console()
     if (!platform::is_terminal(platform::standard_input()) || !platform::is_terminal(platform::standard_output())) {
         return nullptr;
     }
-    if (tcgetattr(STDIN_FILENO, &original_mode) != 0) return nullptr;
-    raw_mode = original_mode;
-    raw_mode.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw_mode.c_oflag &= ~OPOST;
-    raw_mode.c_cflag |= CS8;
-    raw_mode.c_lflag &= ~(ECHO | ICANON | IEXTEN);
-    raw_mode.c_cc[VMIN] = 1;
-    raw_mode.c_cc[VTIME] = 0;
+    if (tcgetattr(STDIN_FILENO, &state.original_mode) != 0) return nullptr;
+    termios& raw = state.raw_mode;
+    raw = state.original_mode;
+    raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    raw.c_oflag &= ~OPOST;
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
     // Ctrl-Z is a key of the line editor, not a request to suspend.
-    raw_mode.c_cc[VSUSP] = _POSIX_VDISABLE;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) return nullptr;
-    terminal.open();
-    holds_terminal = 1;
-    console_open = 1;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return nullptr;
+    terminal = new TerminalConsole;
+    terminal->open();
+    state.holds_terminal = 1;
+    state.console_open = 1;
     catch_stop_signals();
-    return &terminal;
+    return terminal;
 }
 
 void close_console()
 {
-    console_open = 0;
-    terminal.flush();
+    state.console_open = 0;
+    terminal->flush();
     restore_mode();
+    state.holds_terminal = 0;
+}
+
+void close_console_at_signal()
+{
+    state.console_open = 0;
+    if (!state.holds_terminal) return;
+    move_below_picture();
+    restore_mode();
+    state.holds_terminal = 0;
 }
 
 }  // namespace conrt

@@ -140,12 +140,22 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
     return 0;
 }
 
+// Without the heap, as the handler of an ending signal passes output on
+// with it: the UTF-8 goes out each time a buffer on the stack fills, which a
+// stream's buffer never fills.
 std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n)
 {
-    std::string text;
-    text.reserve(n * 3);
-    for (std::size_t i = 0; i < n; ++i) append_utf8(text, stream_character(data[i]));
-    return write_all(h, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    char text[1024];
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (used + 4 > sizeof text) {
+            if (std::uint16_t failure = write_all(h, reinterpret_cast<const unsigned char*>(text), used))
+                return failure;
+            used = 0;
+        }
+        used += put_utf8(text + used, stream_character(data[i]));
+    }
+    return write_all(h, reinterpret_cast<const unsigned char*>(text), used);
 }
 
 std::size_t read(Handle h, unsigned char* data, std::size_t n, std::uint16_t& failure)

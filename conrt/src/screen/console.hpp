@@ -83,6 +83,14 @@ public:
     // Shows or hides the cursor; it is shown at start.
     virtual void show_cursor(bool shown) = 0;
 
+    // Makes way for text written past the console, a run-time error report
+    // or what the shell writes after the program: the cursor shown, at the
+    // start of a row below every row the program wrote on (where the
+    // cursor already starts one, it stays; below the window, the window
+    // scrolls up by one row), and text from there on in the console's own
+    // colours. The rows above where the program started count as written.
+    virtual void make_way_for_text() = 0;
+
     // Waits for the next key event, key down or key up.
     virtual KeyEvent read_key() = 0;
     // Whether read_key would return at once, after waiting at most
@@ -100,5 +108,12 @@ Console* open_console();
 // Gives the console back in the state open_console found it in, its
 // colours and its cursor's visibility too.
 void close_console();
+
+// Runs inside the handler of a signal that ends the program, at any instant
+// of the program's flow, a console operation included: makes way for the
+// shell's text as make_way_for_text does and gives the console back as
+// close_console does, touching nothing that the interrupted operation may
+// be changing.
+void close_console_at_signal();
 
 }  // namespace conrt

@@ -42,13 +42,22 @@ void pass_to_screen(TextStream& s)
     s.end = 0;
 }
 
-// The run-time error report goes to standard output as plain bytes, at the
-// cursor that screen output left, so whatever the console still holds back
-// must go out first.
+// The run-time error report goes to standard output as plain bytes, on a
+// row of its own below the program's picture, in the console's own colours
+// and with the cursor shown, whatever the program had set; whatever the
+// console still holds back goes out first.
 void pass_report(TextStream& s)
 {
-    console->flush();
+    console->make_way_for_text();
     pass_to_terminal(s);
+}
+
+// The end of screen mode, in the program's flow: the shell writes on below
+// the program's picture.
+void leave_screen()
+{
+    console->make_way_for_text();
+    close_console();
 }
 
 bool is_lock_or_modifier(std::uint16_t key_code)
@@ -142,7 +151,8 @@ void enter_screen_mode()
 {
     if (Console* c = open_console()) {
         bind_screen(*c);
-        leave_screen_mode = close_console;
+        leave_screen_mode = leave_screen;
+        leave_screen_mode_at_signal = close_console_at_signal;
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "code_page.hpp"
 #include "screen/console.hpp"
 
@@ -62,7 +64,9 @@ class WindowsConsole final : public Console {
 public:
     explicit WindowsConsole(const CONSOLE_SCREEN_BUFFER_INFO& info)
         : window_{info.srWindow.Left + 1, info.srWindow.Top + 1, info.srWindow.Right + 1, info.srWindow.Bottom + 1},
-          attribute_(info.wAttributes)
+          attribute_(info.wAttributes),
+          // The shell's rows, and the row the shell left text on.
+          lowest_written_(info.dwCursorPosition.Y + (info.dwCursorPosition.X + 1 > window_.left ? 1 : 0))
     {
     }
 
@@ -94,6 +98,7 @@ public:
         CHAR_INFO& cell = run_[run_length_++];
         cell.Char.UnicodeChar = static_cast<WCHAR>(cp852_to_unicode(character));
         cell.Attributes = attribute;
+        if (character != ' ' || attribute != attribute_) written_on(p.row);
     }
 
     void blank(Position from, int count, std::uint16_t attribute) override
@@ -102,6 +107,12 @@ public:
         DWORD done = 0;
         FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(count), coord_of(from), &done);
         FillConsoleOutputAttribute(output, attribute, static_cast<DWORD>(count), coord_of(from), &done);
+        if (attribute != attribute_) {
+            written_on(from.row);
+        } else if (from.row == lowest_written_) {
+            // Blanked, the lowest row may hold nothing any more.
+            while (lowest_written_ >= window_.top && row_is_blank(lowest_written_)) --lowest_written_;
+        }
     }
 
     void scroll_up(Rect r, std::uint16_t attribute) override
@@ -118,6 +129,8 @@ public:
         fill.Attributes = attribute;
         ScrollConsoleScreenBufferW(output, &rows, &clip,
                                    COORD{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1)}, &fill);
+        if (lowest_written_ >= r.top) --lowest_written_;
+        if (attribute != attribute_) written_on(r.bottom);
     }
 
     void flush() override
@@ -135,6 +148,34 @@ public:
         CONSOLE_CURSOR_INFO info = original_cursor;
         info.bVisible = shown;
         SetConsoleCursorInfo(output, &info);
+    }
+
+    // Text written to the console takes the attribute the program started
+    // with, which screen mode never changes: only the cursor needs care.
+    void make_way_for_text() override
+    {
+        flush();
+        int row = row_for_text();
+        if (row > window_.bottom) {
+            scroll_up(window_, attribute_);
+            row = window_.bottom;
+        }
+        set_cursor({window_.left, row});
+        show_cursor(true);
+    }
+
+    // Runs on the way out of a signal or of a console's end request, at any
+    // instant of the program's flow: the cells being collected are left,
+    // and the cursor goes where the shell writes on with the console's own
+    // calls, a line feed on the bottom row scrolling the window.
+    void move_below_picture() const
+    {
+        const int row = row_for_text();
+        SetConsoleCursorPosition(output, coord_of({window_.left, std::min(row, window_.bottom)}));
+        if (row > window_.bottom) {
+            DWORD written = 0;
+            WriteConsoleW(output, L"\n", 1, &written, nullptr);
+        }
     }
 
     // Events other than keys are taken off the queue here, as read_key
@@ -195,8 +236,34 @@ public:
 private:
     static constexpr int max_run = 256;
 
+    void written_on(int row) { lowest_written_ = std::max(lowest_written_, row); }
+
+    bool row_is_blank(int row) const
+    {
+        WCHAR characters[max_run];
+        WORD attributes[max_run];
+        const DWORD width = static_cast<DWORD>(std::min(window_.right - window_.left + 1, max_run));
+        DWORD got = 0;
+        const COORD at = coord_of({window_.left, row});
+        if (!ReadConsoleOutputCharacterW(output, characters, width, at, &got) || got != width) return false;
+        if (!ReadConsoleOutputAttribute(output, attributes, width, at, &got) || got != width) return false;
+        for (DWORD i = 0; i < width; ++i) {
+            if (characters[i] != L' ' || attributes[i] != attribute_) return false;
+        }
+        return true;
+    }
+
+    // The row where text written past the console starts; bottom + 1
+    // stands for the row that scrolling the window makes.
+    int row_for_text() const
+    {
+        const Position p = cursor();
+        return p.column == window_.left && p.row > lowest_written_ ? p.row : lowest_written_ + 1;
+    }
+
     Rect window_;
     std::uint16_t attribute_;
+    int lowest_written_;  // the lowest row holding anything the program wrote
     CHAR_INFO run_[max_run];
     Position run_start_;
     int run_length_ = 0;
@@ -232,6 +299,12 @@ Console* open_console()
 void close_console()
 {
     if (console != nullptr) console->flush();
+    restore_input_mode();
+}
+
+void close_console_at_signal()
+{
+    if (console != nullptr) console->move_below_picture();
     restore_input_mode();
 }
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include <conrt/errors.hpp>
 
@@ -98,18 +99,26 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 
 // The characters go through the wide console API, so they show as code page
 // 852 whatever code page the console itself is set to.
+// Without the heap, as the way out of an ending signal passes output on
+// with it: the characters go out each time a buffer on the stack fills,
+// which a stream's buffer never fills.
 std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n)
 {
-    std::wstring text(n, L' ');
-    for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<wchar_t>(stream_character(data[i]));
-    const wchar_t* rest = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        DWORD done = 0;
-        if (!WriteConsoleW(handle_of(h), rest, static_cast<DWORD>(left), &done, nullptr)) return last_failure();
-        if (done == 0) return disk_full;
-        rest += done;
-        left -= done;
+    wchar_t text[512];
+    while (n > 0) {
+        const std::size_t piece = n < std::size(text) ? n : std::size(text);
+        for (std::size_t i = 0; i < piece; ++i) text[i] = static_cast<wchar_t>(stream_character(data[i]));
+        const wchar_t* rest = text;
+        std::size_t left = piece;
+        while (left > 0) {
+            DWORD done = 0;
+            if (!WriteConsoleW(handle_of(h), rest, static_cast<DWORD>(left), &done, nullptr)) return last_failure();
+            if (done == 0) return disk_full;
+            rest += done;
+            left -= done;
+        }
+        data += piece;
+        n -= piece;
     }
     return 0;
 }
