@@ -4,6 +4,8 @@
 
 #include "streams.hpp"
 
+#include <atomic>
+
 #include "platform.hpp"
 #include "program_state.hpp"
 
@@ -20,8 +22,12 @@ namespace {
 // operating system's reason; the first failure pending stays.
 void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const unsigned char*, std::size_t))
 {
+    s.passing_on = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::uint16_t failure = write(s.handle, s.buffer, s.end);
     s.end = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    s.passing_on = 0;
     if (failure != 0 && failure_code == 0) failure_code = disk_full;
 }
 
@@ -63,6 +69,14 @@ void pass_to_terminal(TextStream& s) { pass_through(s, platform::write_terminal)
 void pass_on_rest(TextStream& s)
 {
     if (s.state == FileState::output && s.end > 0) s.pass_on(s);
+}
+
+void pass_on_at_signal(const TextStream& s)
+{
+    if (s.passing_on || s.state != FileState::output || s.end == 0) return;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    if (s.pass_on == pass_to_file) platform::write_all(s.handle, s.buffer, s.end);
+    if (s.pass_on == pass_to_terminal) platform::write_terminal(s.handle, s.buffer, s.end);
 }
 
 void stop_at_failure(const void* return_address)
