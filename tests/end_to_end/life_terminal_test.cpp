@@ -69,7 +69,8 @@ protected:
     }
 
     // After the end: the terminal's mode, colours and cursor as before. The
-    // shell's text starts a row, in the terminal's own colours.
+    // shell's text starts a row below the board and its status row, in the
+    // terminal's own colours.
     void expect_terminal_given_back()
     {
         EXPECT_TRUE(t->terminal_restored());
@@ -83,6 +84,10 @@ protected:
                 return r >= 0;
             },
             "the shell's text");
+        std::vector<std::string> rows = t->screen();
+        auto status =
+            std::find_if(rows.begin(), rows.end(), [](const std::string& s) { return s.starts_with("n=krok"); });
+        EXPECT_LT(status - rows.begin(), r) << t->last_screen();
         // wine's console draws the Windows console's cells on the terminal
         // with colour sequences of its own and may leave the terminal in the
         // colours of the last cell it drew; the runtime gives cells their

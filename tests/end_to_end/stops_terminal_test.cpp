@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "environment.hpp"
+#include "pty.hpp"
 #include "run_program.hpp"
 #include "stops.hpp"
 #include "tmux_session.hpp"
+#include "vt_terminal.hpp"
 
 namespace {
 
@@ -74,6 +76,40 @@ TEST(StopsOnATerminal, UncaughtExceptionReport)
         // The trace starts at the error address.
         EXPECT_EQ(rows[4].substr(2, 17), rows[2].substr(rows[2].find('$'), 17)) << t.last_screen();
     }
+}
+
+// A screen-mode program that returns from main ends after the static
+// objects are destroyed, and the console it gives back then is still
+// whole: in the sanitizer build a call into a destroyed console stops the
+// run before its end.
+TEST(StopsOnATerminal, ReturnFromMainGivesTheTerminalBack)
+{
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
+    testing_support::TempDir dir;
+    testing_support::PtyRun run =
+        testing_support::run_on_pty({STOPS_PATH, "screen"}, {{"stop: ", number_of(Stop::return_from_main) + "\r"}});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(run.output.ends_with("done\r\n")) << run.output;
+}
+
+// A report after the program's own colours and a hidden cursor is written
+// in the terminal's own colours with the cursor shown, from the start of
+// the row below the program's text.
+TEST(StopsOnATerminal, TheReportInTheTerminalsOwnLookOnARowOfItsOwn)
+{
+    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
+    testing_support::PtyRun run =
+        testing_support::run_on_pty({STOPS_PATH, "screen"}, {{"stop: ", number_of(Stop::invisible_then_error) + "\r"}});
+    EXPECT_EQ(run.exit_code, 200) << run.output;
+    const std::size_t report = run.output.find("Runtime error 200 at $");
+    ASSERT_NE(report, std::string::npos) << run.output;
+    const std::string before = run.output.substr(0, report);
+    EXPECT_GT(before.rfind("\x1b[0m"), before.rfind("\x1b[30;40m")) << before;
+    EXPECT_GT(before.rfind("\x1b[?25h"), before.rfind("\x1b[?25l")) << before;
+    testing_support::VtTerminal screen(80, 25, 1, 1);
+    screen.receive(before);
+    EXPECT_EQ(screen.column(), 1) << before;
+    EXPECT_EQ(screen.row(), 3) << before;  // below the prompt's row and the row of "unseen"
 }
 
 }  // namespace

@@ -125,6 +125,28 @@ void STOP(LONGINT how)
         write_text("thrown");
         THROW(0);
         break;
+    case return_from_main: break;
+    case coloured_picture:
+        // Two rows in colours, then a wait for a key with the cursor hidden
+        // inside them.
+        set_text_attribute(colours(yellow, blue));
+        write_text("yellow on blue");
+        write_newline();
+        set_text_attribute(colours(light_green, black));
+        write_text("light green");
+        hide_cursor();
+        move_cursor(3, 2);
+        wait_key();
+        set_text_attribute(colours(light_gray, black));
+        show_cursor();
+        move_cursor(1, 4);
+        break;
+    case invisible_then_error:
+        // Black on black with the cursor hidden, then a stop.
+        set_text_attribute(colours(black, black));
+        hide_cursor();
+        write_text("unseen");
+        run_error(division_by_zero);
     case wait_after_output: {
         // Output held in the buffer while the program waits for a line;
         // the file "ready" says that it waits.
@@ -181,5 +203,7 @@ int main(int argc, char** argv)
     STOP(how);
     write_text("done");
     write_newline();
+    // The exit sequence then runs after the static objects are destroyed.
+    if (static_cast<Stop>(how) == Stop::return_from_main) return 0;
     end_program();
 }

@@ -32,6 +32,9 @@ enum class Stop {
     uncaught_exception = 24,
     uncaught_other_throw = 25,
     wait_after_output = 26,
+    return_from_main = 27,
+    coloured_picture = 28,
+    invisible_then_error = 29,
 };
 
 // The number the program reads for `how`, as typed.
