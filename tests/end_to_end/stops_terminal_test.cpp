@@ -4,6 +4,11 @@
 // program wrote.
 
 #include <signal.h>
+#include <string.h>
+
+#include <functional>
+#include <regex>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,115 @@ TEST(StopsOnATerminal, TheReportInTheTerminalsOwnLookOnARowOfItsOwn)
     screen.receive(before);
     EXPECT_EQ(screen.column(), 1) << before;
     EXPECT_EQ(screen.row(), 3) << before;  // below the prompt's row and the row of "unseen"
+}
+
+// The coloured picture of the stops program, run by an interactive shell
+// with job control and stopped by each stop signal while it waits for a key
+// with its cursor hidden inside the picture; its first row is in the
+// colours it set last. The shell writes below the
+// picture in its own colours and mode; continued in the background, the
+// program stops again before it touches the terminal; brought back with
+// fg, it draws its picture as it was, in its colours, the cursor hidden and
+// where it was, and the key it waited for still ends the wait.
+TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    testing_support::TempDir dir;
+    TmuxSession t("PS1='$ ' sh -i", dir.path());
+    auto value = [&](const std::string& format) {
+        std::string v = t.tmux({"display", "-p", "-t", "0", format});
+        return v.erase(v.find_last_not_of('\n') + 1);
+    };
+    // Rows with their colours as tmux gives them, but for the colours that
+    // end a row, which tmux gives or leaves by the blanks after its text.
+    auto coloured_rows = [&](int from, int to) {
+        const std::string rows =
+            t.tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(from), "-E", std::to_string(to)});
+        return std::regex_replace(rows, std::regex("(\x1b\\[(39|49|0)?m)+\n"), "\n");
+    };
+    auto wait = [&](const std::function<bool()>& done, const std::string& what) {
+        ASSERT_TRUE(t.wait_until([&](const std::string&) { return done(); })) << "no " << what << "; the screen:\n"
+                                                                              << t.last_screen();
+    };
+    auto shown = [&](const std::string& text) { return t.screen_text().find(text) != std::string::npos; };
+    wait([&] { return t.row(0) == "$"; }, "the shell's prompt");
+    t.type(TmuxSession::shell_word(STOPS_PATH) + " screen");
+    t.press({"Enter"});
+    wait([&] { return t.row(1) == "stop:"; }, "the stops program's prompt");
+    t.type(number_of(Stop::coloured_picture));
+    t.press({"Enter"});
+    wait([&] { return t.row(0) == "light green" && value("#{cursor_flag}") == "0"; }, "the picture");
+    const std::string picture = coloured_rows(0, 1);
+    const std::string cursor = t.cursor();
+    const std::string shell = std::to_string(t.program_pid());
+    const pid_t stops =
+        static_cast<pid_t>(std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
+    for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(strsignal(stop));
+        kill(stops, stop);
+        wait([&] { return shown("Stopped"); }, "the stop");
+        EXPECT_EQ(coloured_rows(0, 1), picture);
+        EXPECT_EQ(t.row(2).find("[1] + Stopped"), 0u) << t.last_screen();
+        EXPECT_EQ(value("#{cursor_flag}"), "1");
+        // The shell still reads lines with echo: the program has not taken
+        // the terminal in the background.
+        t.type("bg");
+        t.press({"Enter"});
+        t.type("echo in the background");
+        t.press({"Enter"});
+        wait([&] { return shown("\nin the background\n"); }, "the shell's echo");
+        t.type("jobs");
+        t.press({"Enter"});
+        wait([&] { return shown("Stopped (tty output)"); }, "the stop in the background");
+        t.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo");
+        t.press({"Enter"});
+        wait([&] { return shown("\nicanon echo\n"); }, "the shell's modes");
+        t.type("clear; fg");
+        t.press({"Enter"});
+        wait([&] { return t.row(1) == "yellow on blue" && value("#{cursor_flag}") == "0"; }, "the picture drawn again");
+        EXPECT_EQ(coloured_rows(0, 1), picture);
+        EXPECT_EQ(t.cursor(), cursor);
+    }
+    t.press({"x"});
+    wait([&] { return shown("done"); }, "the end of the wait");
+    t.type("exit");
+    t.press({"Enter"});
+    EXPECT_EQ(t.exit_code(), 0);
+    EXPECT_TRUE(t.terminal_restored());
+}
+
+// A stop that the system discards, as it does for a process that no
+// job-control shell looks after, leaves the program with its terminal: it
+// draws its picture again and reads its key at once. The program is the
+// command of the window's shell, which has no job control, or runs in a
+// session of its own, where its terminal is not its controlling terminal
+// and asking the terminal for its foreground fails.
+TEST(StopsOnATerminal, AStopThatNeverComesLeavesTheTerminalTheProgramsOwn)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    for (const std::string prefix : {"", "setsid "}) {
+        SCOPED_TRACE(prefix);
+        testing_support::TempDir dir;
+        TmuxSession t(prefix + TmuxSession::shell_word(STOPS_PATH) + " screen", dir.path());
+        ASSERT_TRUE(t.wait_for_text("stop:")) << t.last_screen();
+        t.type(number_of(Stop::coloured_picture));
+        t.press({"Enter"});
+        ASSERT_TRUE(t.wait_for_text("light green")) << t.last_screen();
+        pid_t stops = t.program_pid();
+        if (!prefix.empty()) {
+            // setsid runs the program in a child of its own when it leads a
+            // process group already.
+            const std::string children = testing_support::read_file("/proc/" + std::to_string(stops) + "/task/" +
+                                                                    std::to_string(stops) + "/children");
+            if (!children.empty()) stops = static_cast<pid_t>(std::stol(children));
+        }
+        for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) kill(stops, stop);
+        t.press({"x"});
+        ASSERT_TRUE(t.wait_for_text("done")) << t.last_screen();
+        EXPECT_EQ(t.row(0), "light green");
+        EXPECT_EQ(t.exit_code(), 0);
+        EXPECT_TRUE(t.terminal_restored());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,11 @@
 // of a sequence after its Esc. The console runs in a child process, driven
 // through its interface.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +218,33 @@ TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
         EXPECT_TRUE(in_time) << "the tail went out too late three times over";
         EXPECT_EQ(exit_code, 0);
     }
+}
+
+// A stop signal's handler may land between a failed call and the reading
+// of its errno, and it keeps errno as it found it, though calls inside it
+// fail. Here they do: the console runs in a session of its own, where its
+// terminal is not its controlling terminal, so asking the terminal for its
+// foreground fails, and the system discards the stop.
+TEST(TerminalConsole, TheStopHandlerKeepsErrno)
+{
+    PtyRun run = run_on_pty(
+        [] {
+            pid_t child = fork();
+            if (child == 0) {
+                setsid();
+                if (conrt::open_console() == nullptr) _exit(90);
+                errno = EDOM;
+                raise(SIGTSTP);
+                const int after_stop = errno;
+                conrt::close_console();
+                _exit(after_stop == EDOM ? 0 : 1);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+        },
+        {}, "\x1b[1;1R");
+    EXPECT_EQ(run.exit_code, 0);
 }
 
 }  // namespace

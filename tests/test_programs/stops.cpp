@@ -127,11 +127,14 @@ void STOP(LONGINT how)
         break;
     case return_from_main: break;
     case coloured_picture:
-        // Two rows in colours, then a wait for a key with the cursor hidden
-        // inside them.
+        // Two rows in colours at the top of the window, the first of them
+        // written last, then a wait for a key with the cursor hidden inside
+        // them.
+        clear_screen();
+        move_cursor(1, 2);
         set_text_attribute(colours(yellow, blue));
         write_text("yellow on blue");
-        write_newline();
+        move_cursor(1, 1);
         set_text_attribute(colours(light_green, black));
         write_text("light green");
         hide_cursor();
