@@ -142,11 +142,15 @@ TEST(Programs, StartedWithoutStandardDescriptors)
     }
 }
 
+// On a full disk, and on a pipe whose reader went away: a write to a closed
+// pipe is a refused write, not a signal that ends the program.
 TEST(Programs, OutputThatCannotBeWrittenStopsWith101)
 {
     for (const char* program : {POWSER_PATH, STACKLOOP_PATH, DEEPREC_PATH, BISECT_PATH}) {
         auto r = run_program(program, RunOptions{.output_file = "/dev/full"});
         EXPECT_EQ(r.exit_code, 101) << program;
+        r = run_program(program, RunOptions{.output_unread = true});
+        EXPECT_EQ(r.exit_code, 101) << program << ", signal " << r.signal;
     }
 }
 

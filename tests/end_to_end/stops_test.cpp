@@ -274,6 +274,16 @@ TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
     }
 }
 
+// Whether the stops program, given Stop::wait_after_output in `directory`,
+// has begun to wait: it says so with the file "ready".
+bool began_to_wait(const std::string& directory)
+{
+    const std::string ready = directory + "/ready";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+    return access(ready.c_str(), F_OK) == 0;
+}
+
 // Every signal whose default action ends a process ends the program by that
 // signal, with its output passed on: here the output is still in its
 // buffer, as the program waits for input on a pipe. Those the runtime
@@ -288,14 +298,24 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
         ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));
-        const std::string ready = dir.path() + "/ready";
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
-        ASSERT_EQ(access(ready.c_str(), F_OK), 0) << "the program did not begin to wait, signal " << s;
+        ASSERT_TRUE(began_to_wait(dir.path())) << "signal " << s;
         kill(p.pid(), s);
         auto r = p.finish();
         EXPECT_EQ(r.signal, s) << strsignal(s);
         EXPECT_EQ(r.output, "stop: waiting") << strsignal(s);
+    }
+    // A signal the program was started with ignored, as nohup starts it
+    // with SIGHUP, stays ignored: the program reads on and ends whole.
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGRTMIN}) {
+        testing_support::TempDir dir;
+        RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path(), .ignored_signals = {s}});
+        ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));
+        ASSERT_TRUE(began_to_wait(dir.path())) << "signal " << s;
+        kill(p.pid(), s);
+        ASSERT_TRUE(p.send("0\n"));
+        auto r = p.finish();
+        EXPECT_EQ(r.exit_code, 0) << strsignal(s) << ", ended by signal " << r.signal;
+        EXPECT_EQ(r.output, "stop: waitingdone\r\n") << strsignal(s);
     }
 }
 

@@ -76,6 +76,7 @@ RunningProgram::RunningProgram(const std::string& path, const RunOptions& option
         sigemptyset(&blocked);
         for (int s : options.blocked_signals) sigaddset(&blocked, s);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        for (int s : options.ignored_signals) signal(s, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -87,6 +88,10 @@ RunningProgram::RunningProgram(const std::string& path, const RunOptions& option
     close(err_pipe[1]);
     input_ = in_pipe[1];
     output_ = out_pipe[0];
+    if (options.output_unread) {
+        close(output_);
+        output_ = -1;
+    }
     errors_ = err_pipe[0];
 }
 
@@ -120,7 +125,7 @@ RunResult RunningProgram::finish()
 
     RunResult result;
     char buf[65536];
-    for (;;) {
+    while (output_ >= 0) {
         std::size_t piece = sizeof buf;
         if (slow_) {
             piece = 64 * slow_piece;
@@ -130,7 +135,7 @@ RunResult RunningProgram::finish()
         if (n <= 0) break;
         result.output.append(buf, static_cast<std::size_t>(n));
     }
-    close(output_);
+    if (output_ >= 0) close(output_);
     // Standard error carries a few lines at most, so it is read after the output.
     for (;;) {
         ssize_t n = read(errors_, buf, sizeof buf);
