@@ -36,6 +36,20 @@ std::string report_of(const std::string& output)
 // The report of a run whose only output before it is "stop: ".
 std::string report_after_prompt(const std::string& output) { return report_around(output, "stop: "); }
 
+// A back-trace line at the address `at` in `routine` of the stops program,
+// both as regular expressions.
+std::string stops_line(const std::string& at, const std::string& routine)
+{
+    return "  " + at + "  " + routine + ",  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n";
+}
+
+// The whole report of error `number` raised in STOP, which main called.
+std::regex report_from_stop(int number)
+{
+    return std::regex("Runtime error " + std::to_string(number) + " at (" + report_address + ")\r\n" +
+                      stops_line("\\1", "STOP\\(int\\)") + stops_line(report_address, "main") + "\r\n");
+}
+
 // In the sanitizer build these stops are the sanitizer's own: it checks
 // every integer division and every load through a pointer and stops at a
 // zero divisor or a nil pointer before the processor's fault could reach
@@ -116,10 +130,7 @@ TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
 TEST(Stops, BackTraceNamesRoutinesAndLines)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::error_200)});
-    std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
-                     "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
-    EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
+    EXPECT_TRUE(std::regex_match(report_of(r.output), report_from_stop(200))) << r.output;
 }
 
 // HALVE and REMAINDER are compiled into STOP, so one code address stands
@@ -133,7 +144,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 37 of tests/test_programs/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 39 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 99 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 104 of tests/test_programs/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -160,13 +171,28 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
     }
 }
 
+// A refused request is reported where the program asked for it: the
+// report starts in STOP, at its new, not in the runtime's heap.
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     auto r = run_program(STOPS_PATH,
                          RunOptions{.input = line_of(Stop::heap_exhausted), .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
-    EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
+    EXPECT_TRUE(std::regex_match(report_after_prompt(r.output), report_from_stop(203))) << r.output;
+}
+
+// A request larger than any heap stops with 203, reported in STOP at its
+// new: of a single object, and of an array of an over-aligned type.
+TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
+{
+    SKIP_WITHOUT_THE_RUNTIMES_HEAP();
+    for (Stop how : {Stop::vast_object, Stop::aligned_heap_exhausted}) {
+        SCOPED_TRACE(number_of(how));
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(how)});
+        EXPECT_EQ(r.exit_code, 203);
+        EXPECT_TRUE(std::regex_match(report_after_prompt(r.output), report_from_stop(203))) << r.output;
+    }
 }
 
 // The nothrow forms of new, the aligned ones too, give nullptr where the

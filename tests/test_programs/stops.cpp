@@ -54,6 +54,11 @@ struct alignas(64) Wide {
 };
 Wide* volatile wide;
 
+struct Vast {
+    char bytes[std::size_t(1) << 60];
+};
+Vast* volatile vast;
+
 void STOP(LONGINT how)
 {
     using enum Stop;
@@ -111,6 +116,7 @@ void STOP(LONGINT how)
         delete wide;
         break;
     case aligned_heap_exhausted: wide = new Wide[too_much / sizeof(Wide)]; break;
+    case vast_object: vast = new Vast; break;
     case prompt_then_error: write_text("x = "); run_error(division_by_zero);
     case abort_after_output: write_text("aborted"); std::abort();
     case failed_assert:

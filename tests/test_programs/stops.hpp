@@ -32,6 +32,7 @@ enum class Stop {
     uncaught_exception = 24,
     uncaught_other_throw = 25,
     wait_after_output = 26,
+    vast_object = 27,
 };
 
 // The number the program reads for `how`, as typed.
