@@ -144,7 +144,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 37 of tests/test_programs/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 39 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 104 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 105 of tests/test_programs/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -183,11 +183,13 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 }
 
 // A request larger than any heap stops with 203, reported in STOP at its
-// new: of a single object, and of an array of an over-aligned type.
+// new: of a single object, of an array of an over-aligned type, and of the
+// largest size of all, which the heap's own header added to it must not
+// turn into a small block.
 TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
-    for (Stop how : {Stop::vast_object, Stop::aligned_heap_exhausted}) {
+    for (Stop how : {Stop::vast_object, Stop::aligned_heap_exhausted, Stop::largest_request}) {
         SCOPED_TRACE(number_of(how));
         auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(how)});
         EXPECT_EQ(r.exit_code, 203);
@@ -195,14 +197,16 @@ TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
     }
 }
 
-// The nothrow forms of new, the aligned ones too, give nullptr where the
-// others stop with 203; an over-aligned block lies at its alignment.
+// The nothrow forms of new, of a single object, an array and an aligned
+// array, give nullptr where the others stop with 203, and every form does
+// for each of the largest sizes; an over-aligned block lies at its
+// alignment.
 TEST(Stops, NothrowNewGivesNullAndTheProgramGoesOn)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::nothrow_new)});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, "stop: null null aligned\r\ndone\r\n");
+    EXPECT_EQ(r.output, "stop: null null null null aligned\r\ndone\r\n");
 }
 
 TEST(Stops, HaltWritesNoReport)

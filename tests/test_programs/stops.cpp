@@ -46,8 +46,9 @@ LONGINT* volatile not_from_the_heap;
     throw how;
 }
 
-// More than any heap has room for.
+// More than any heap has room for, and the largest request of all.
 volatile std::size_t too_much = std::size_t(1) << 60;
+volatile std::size_t largest = SIZE_MAX;
 
 struct alignas(64) Wide {
     char bytes[64];
@@ -102,21 +103,42 @@ void STOP(LONGINT how)
         run_error(division_by_zero);
     case trap: __builtin_trap();
     case inlined_division: HALVE(zero); break;
-    case nothrow_new:
-        // A refused nothrow new, of an over-aligned type too, gives nullptr
-        // and the program goes on; an over-aligned block lies at its
-        // alignment and goes back to the heap.
+    case nothrow_new: {
+        // A refused nothrow new, of a single object, an array and an array
+        // of an over-aligned type, gives nullptr and the program goes on.
+        vast = new (std::nothrow) Vast;
+        write_text(vast == nullptr ? "null " : "block ");
         block = new (std::nothrow) char[too_much];
         write_text(block == nullptr ? "null " : "block ");
         wide = new (std::nothrow) Wide[too_much / sizeof(Wide)];
         write_text(wide == nullptr ? "null " : "block ");
+        // So does each form asked for one of the largest sizes: with the
+        // heap's own header added, such a size would pass the largest there
+        // is and come round to a small block.
+        bool all_null = true;
+        for (std::size_t less = 0; less < 256; ++less) {
+            const std::size_t size = largest - less;
+            const std::align_val_t a{alignof(Wide)};
+            void* const got[] = {
+                operator new(size, std::nothrow),
+                operator new[](size, std::nothrow),
+                operator new(size, a, std::nothrow),
+                operator new[](size, a, std::nothrow),
+            };
+            for (void* p : got) all_null = all_null && p == nullptr;
+        }
+        write_text(all_null ? "null " : "block ");
+        // An over-aligned block lies at its alignment and goes back to the
+        // heap.
         wide = new Wide;
         write_text(reinterpret_cast<std::uintptr_t>(wide) % alignof(Wide) == 0 ? "aligned" : "misaligned");
         write_newline();
         delete wide;
         break;
+    }
     case aligned_heap_exhausted: wide = new Wide[too_much / sizeof(Wide)]; break;
     case vast_object: vast = new Vast; break;
+    case largest_request: block = new char[largest]; break;
     case prompt_then_error: write_text("x = "); run_error(division_by_zero);
     case abort_after_output: write_text("aborted"); std::abort();
     case failed_assert:

@@ -33,6 +33,7 @@ enum class Stop {
     uncaught_other_throw = 25,
     wait_after_output = 26,
     vast_object = 27,
+    largest_request = 28,
 };
 
 // The number the program reads for `how`, as typed.
