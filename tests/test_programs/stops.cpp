@@ -39,10 +39,12 @@ LONGINT* volatile not_from_the_heap;
 [[gnu::always_inline]] inline void HALVE(LONGINT of) { REMAINDER(of / 2); }
 
 // Kept out of STOP, so that the back-trace of an exception no handler
-// takes starts here, where it was thrown.
+// takes starts here, where it was thrown: 0 throws a number, 1 an exception
+// with a text, 2 one whose text is empty.
 [[gnu::noinline]] void THROW(LONGINT how)
 {
-    if (how > 0) throw std::runtime_error("the stop was asked for");
+    if (how == 2) throw std::runtime_error("");
+    if (how == 1) throw std::runtime_error("the stop was asked for");
     throw how;
 }
 
@@ -152,6 +154,20 @@ void STOP(LONGINT how)
     case uncaught_other_throw:
         write_text("thrown");
         THROW(0);
+        break;
+    case uncaught_empty_text:
+        write_text("thrown");
+        THROW(2);
+        break;
+    case uncaught_rethrow:
+        // Caught here and thrown on, with no handler further out: the
+        // back-trace starts here, at the rethrow.
+        write_text("thrown");
+        try {
+            THROW(1);
+        } catch (...) {
+            throw;
+        }
         break;
     case wait_after_output: {
         // Output held in the buffer while the program waits for a line;

@@ -34,6 +34,8 @@ enum class Stop {
     wait_after_output = 26,
     vast_object = 27,
     largest_request = 28,
+    uncaught_empty_text = 29,
+    uncaught_rethrow = 30,
 };
 
 // The number the program reads for `how`, as typed.
