@@ -84,12 +84,20 @@ void* block_or_null(std::size_t size, std::size_t alignment)
     return h + 1;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void after_refusal() { conrt::run_error(conrt::heap_overflow); }
+[[noreturn, gnu::cold, gnu::noinline]] void after_refusal(const void* return_address)
+{
+    conrt::stop_with_error(conrt::heap_overflow, reinterpret_cast<std::uintptr_t>(return_address), false);
+}
 
-void* take_block(std::size_t size, std::size_t alignment)
+// A refusal is reported where the program asked for the block, right after
+// its call of new: the return address of the operator new it called. So
+// this is inlined into each of them, where __builtin_return_address(0)
+// gives that address; it is taken only on a refusal, as in a web page each
+// taking of it costs a stack trace of the JavaScript engine.
+[[gnu::always_inline]] inline void* take_block(std::size_t size, std::size_t alignment)
 {
     void* p = block_or_null(size, alignment);
-    if (p == nullptr) after_refusal();
+    if (p == nullptr) after_refusal(__builtin_return_address(0));
     return p;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,20 @@ std::string report_of(const std::string& output)
 
 // The report of a run whose only output before it is "stop: ".
 std::string report_after_prompt(const std::string& output) { return report_around(output, "stop: "); }
+
+// A back-trace line at the address `at` in `routine` of the stops program,
+// both as regular expressions.
+std::string stops_line(const std::string& at, const std::string& routine)
+{
+    return "  " + at + "  " + routine + ",  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n";
+}
+
+// The whole report of error `number` raised in STOP, which main called.
+std::regex report_from_stop(int number)
+{
+    return std::regex("Runtime error " + std::to_string(number) + " at (" + report_address + ")\r\n" +
+                      stops_line("\\1", "STOP\\(int\\)") + stops_line(report_address, "main") + "\r\n");
+}
 
 // In the sanitizer build these stops are the sanitizer's own: it checks
 // every integer division and every load through a pointer and stops at a
@@ -116,10 +131,7 @@ TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
 TEST(Stops, BackTraceNamesRoutinesAndLines)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::error_200)});
-    std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
-                     "  \\1  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n"
-                     "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
-    EXPECT_TRUE(std::regex_match(report_of(r.output), lines)) << r.output;
+    EXPECT_TRUE(std::regex_match(report_of(r.output), report_from_stop(200))) << r.output;
 }
 
 // HALVE and REMAINDER are compiled into STOP, so one code address stands
@@ -133,7 +145,7 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     std::regex lines("Runtime error 200 at (" + report_address + ")\r\n"
                      "  \\1  REMAINDER\\(int\\),  line 37 of tests/test_programs/stops\\.cpp\r\n"
                      "  \\1  HALVE\\(int\\),  line 39 of tests/test_programs/stops\\.cpp\r\n"
-                     "  \\1  STOP\\(int\\),  line 99 of tests/test_programs/stops\\.cpp\r\n"
+                     "  \\1  STOP\\(int\\),  line 107 of tests/test_programs/stops\\.cpp\r\n"
                      "  " + report_address + "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n");
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
@@ -160,23 +172,42 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
     }
 }
 
+// A refused request is reported where the program asked for it: the
+// report starts in STOP, at its new, not in the runtime's heap.
 TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     auto r = run_program(STOPS_PATH,
                          RunOptions{.input = line_of(Stop::heap_exhausted), .limits = {{RLIMIT_AS, 256u << 20}}});
     EXPECT_EQ(r.exit_code, 203);
-    EXPECT_TRUE(is_report(report_after_prompt(r.output), 203)) << r.output;
+    EXPECT_TRUE(std::regex_match(report_after_prompt(r.output), report_from_stop(203))) << r.output;
 }
 
-// The nothrow forms of new, the aligned ones too, give nullptr where the
-// others stop with 203; an over-aligned block lies at its alignment.
+// A request larger than any heap stops with 203, reported in STOP at its
+// new, for each form of new: a single object, an array of an over-aligned
+// type, and the largest size of all, which the heap's own header added to
+// it must not turn into a small block.
+TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
+{
+    SKIP_WITHOUT_THE_RUNTIMES_HEAP();
+    for (Stop how : {Stop::vast_object, Stop::aligned_heap_exhausted, Stop::largest_request}) {
+        SCOPED_TRACE(number_of(how));
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(how)});
+        EXPECT_EQ(r.exit_code, 203);
+        EXPECT_TRUE(std::regex_match(report_after_prompt(r.output), report_from_stop(203))) << r.output;
+    }
+}
+
+// The nothrow forms of new, of a single object, an array and an aligned
+// array, give nullptr where the others stop with 203, and every form does
+// for each of the largest sizes; an over-aligned block lies at its
+// alignment.
 TEST(Stops, NothrowNewGivesNullAndTheProgramGoesOn)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::nothrow_new)});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, "stop: null null aligned\r\ndone\r\n");
+    EXPECT_EQ(r.output, "stop: null null null null aligned\r\ndone\r\n");
 }
 
 TEST(Stops, HaltWritesNoReport)
@@ -236,41 +267,47 @@ TEST(Stops, AbortPassesTheOutputOn)
 }
 
 // An exception that no handler takes stops the program with 217; the
-// back-trace starts in the routine that threw it, and the exception's own
-// text, when it has one, follows the report's first line.
+// back-trace starts in the routine that threw it, or that threw it on
+// again, and the exception's own text, when it has one, follows the
+// report's first line.
 TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
 {
-    if (testing_support::sanitizer_build) {
-        // The sanitizer build links the C++ library dynamically, where the
-        // addresses the program has of the library's throw routines are not
-        // those the library runs them at: the trace begins inside the
-        // library, and the routine that threw follows.
-        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
+    const struct {
+        Stop how;
+        std::string text;  // the line after the report's first, as a regular expression
+        std::vector<std::string> trace;  // the routines of the back-trace from the first
+    } cases[] = {
+        {Stop::uncaught_exception, "the stop was asked for\r\n", {"THROW\\(int\\)", "STOP\\(int\\)", "main"}},
+        // A thrown number has no text of its own, and an empty text no line.
+        {Stop::uncaught_other_throw, "", {"THROW\\(int\\)", "STOP\\(int\\)", "main"}},
+        {Stop::uncaught_empty_text, "", {"THROW\\(int\\)", "STOP\\(int\\)", "main"}},
+        // Caught in STOP and thrown on there.
+        {Stop::uncaught_rethrow, "the stop was asked for\r\n", {"STOP\\(int\\)", "main"}},
+    };
+    const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number_of(c.how));
+        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(c.how)});
+        if (c.how == Stop::uncaught_rethrow && !testing_support::rethrow_without_handler_terminates) {
+            // An abort, with abort's exit code, after the output.
+            EXPECT_EQ(r.exit_code, 3);
+            EXPECT_EQ(r.output, "stop: thrown");
+            continue;
+        }
         EXPECT_EQ(r.exit_code, 217);
         const std::string report = report_around(r.output, "stop: thrown");
-        EXPECT_TRUE(std::regex_search(
-            report, std::regex("^Runtime error 217 at " + report_address + "\r\nthe stop was asked for\r\n")))
-            << r.output;
-        EXPECT_NE(report.find("  THROW(int),  line "), std::string::npos) << r.output;
-        return;
-    }
-    const std::string trace =
-        "  \\1  THROW\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n" "  " + report_address +
-        "  STOP\\(int\\),  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n" "  " + report_address +
-        "  main,  line [0-9]+ of tests/test_programs/stops\\.cpp\r\n\r\n";
-    const std::string head = "Runtime error 217 at (" + report_address + ")\r\n";
-    {
-        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_exception)});
-        EXPECT_EQ(r.exit_code, 217);
-        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"),
-                                     std::regex(head + "the stop was asked for\r\n" + trace)))
-            << r.output;
-    }
-    {
-        // A thrown number has no text of its own.
-        auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::uncaught_other_throw)});
-        EXPECT_EQ(r.exit_code, 217);
-        EXPECT_TRUE(std::regex_match(report_around(r.output, "stop: thrown"), std::regex(head + trace))) << r.output;
+        if (testing_support::sanitizer_build) {
+            // The sanitizer build links the C++ library dynamically, where
+            // the addresses the program has of the library's throw routines
+            // are not those the library runs them at: the trace begins
+            // inside the library, and the routine that threw follows.
+            EXPECT_TRUE(std::regex_search(report, std::regex("^" + head + c.text + "  \\$"))) << r.output;
+            EXPECT_TRUE(std::regex_search(report, std::regex(stops_line(report_address, c.trace.front())))) << r.output;
+            continue;
+        }
+        std::string trace = stops_line("\\1", c.trace.front());
+        for (std::size_t i = 1; i < c.trace.size(); ++i) trace += stops_line(report_address, c.trace[i]);
+        EXPECT_TRUE(std::regex_match(report, std::regex(head + c.text + trace + "\r\n"))) << r.output;
     }
 }
 

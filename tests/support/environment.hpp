@@ -43,6 +43,12 @@ inline constexpr bool sanitizer_build = true;
 inline constexpr bool sanitizer_build = false;
 #endif
 
+// An exception caught and thrown on with `throw;` that no handler takes
+// reaches std::terminate, and so the runtime's stop. The Windows build's
+// unwinder ends the program with abort there instead, without calling
+// std::terminate.
+inline constexpr bool rethrow_without_handler_terminates = !windows_build && !under_wine;
+
 // The exit code a shell sees when Ctrl-C ends a program: a Windows program
 // ends with STATUS_CONTROL_C_EXIT, of which wine passes on the low byte.
 inline constexpr int ctrl_c_exit_code = under_wine ? 0x3A : 128 + SIGINT;

@@ -39,20 +39,28 @@ LONGINT* volatile not_from_the_heap;
 [[gnu::always_inline]] inline void HALVE(LONGINT of) { REMAINDER(of / 2); }
 
 // Kept out of STOP, so that the back-trace of an exception no handler
-// takes starts here, where it was thrown.
+// takes starts here, where it was thrown: 0 throws a number, 1 an exception
+// with a text, 2 one whose text is empty.
 [[gnu::noinline]] void THROW(LONGINT how)
 {
-    if (how > 0) throw std::runtime_error("the stop was asked for");
+    if (how == 2) throw std::runtime_error("");
+    if (how == 1) throw std::runtime_error("the stop was asked for");
     throw how;
 }
 
-// More than any heap has room for.
+// More than any heap has room for, and the largest request of all.
 volatile std::size_t too_much = std::size_t(1) << 60;
+volatile std::size_t largest = SIZE_MAX;
 
 struct alignas(64) Wide {
     char bytes[64];
 };
 Wide* volatile wide;
+
+struct Vast {
+    char bytes[std::size_t(1) << 60];
+};
+Vast* volatile vast;
 
 void STOP(LONGINT how)
 {
@@ -97,20 +105,42 @@ void STOP(LONGINT how)
         run_error(division_by_zero);
     case trap: __builtin_trap();
     case inlined_division: HALVE(zero); break;
-    case nothrow_new:
-        // A refused nothrow new, of an over-aligned type too, gives nullptr
-        // and the program goes on; an over-aligned block lies at its
-        // alignment and goes back to the heap.
+    case nothrow_new: {
+        // A refused nothrow new, of a single object, an array and an array
+        // of an over-aligned type, gives nullptr and the program goes on.
+        vast = new (std::nothrow) Vast;
+        write_text(vast == nullptr ? "null " : "block ");
         block = new (std::nothrow) char[too_much];
         write_text(block == nullptr ? "null " : "block ");
         wide = new (std::nothrow) Wide[too_much / sizeof(Wide)];
         write_text(wide == nullptr ? "null " : "block ");
+        // So does each form asked for one of the largest sizes: with the
+        // heap's own header added, such a size would pass the largest there
+        // is and come round to a small block.
+        bool all_null = true;
+        for (std::size_t less = 0; less < 256; ++less) {
+            const std::size_t size = largest - less;
+            const std::align_val_t a{alignof(Wide)};
+            void* const got[] = {
+                operator new(size, std::nothrow),
+                operator new[](size, std::nothrow),
+                operator new(size, a, std::nothrow),
+                operator new[](size, a, std::nothrow),
+            };
+            for (void* p : got) all_null = all_null && p == nullptr;
+        }
+        write_text(all_null ? "null " : "block ");
+        // An over-aligned block lies at its alignment and goes back to the
+        // heap.
         wide = new Wide;
         write_text(reinterpret_cast<std::uintptr_t>(wide) % alignof(Wide) == 0 ? "aligned" : "misaligned");
         write_newline();
         delete wide;
         break;
+    }
     case aligned_heap_exhausted: wide = new Wide[too_much / sizeof(Wide)]; break;
+    case vast_object: vast = new Vast; break;
+    case largest_request: block = new char[largest]; break;
     case prompt_then_error: write_text("x = "); run_error(division_by_zero);
     case abort_after_output: write_text("aborted"); std::abort();
     case failed_assert:
@@ -124,6 +154,20 @@ void STOP(LONGINT how)
     case uncaught_other_throw:
         write_text("thrown");
         THROW(0);
+        break;
+    case uncaught_empty_text:
+        write_text("thrown");
+        THROW(2);
+        break;
+    case uncaught_rethrow:
+        // Caught here and thrown on, with no handler further out: the
+        // back-trace starts here, at the rethrow.
+        write_text("thrown");
+        try {
+            THROW(1);
+        } catch (...) {
+            throw;
+        }
         break;
     case return_from_main: break;
     case coloured_picture:

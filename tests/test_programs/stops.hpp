@@ -32,9 +32,13 @@ enum class Stop {
     uncaught_exception = 24,
     uncaught_other_throw = 25,
     wait_after_output = 26,
-    return_from_main = 27,
-    coloured_picture = 28,
-    invisible_then_error = 29,
+    vast_object = 27,
+    largest_request = 28,
+    uncaught_empty_text = 29,
+    uncaught_rethrow = 30,
+    return_from_main = 31,
+    coloured_picture = 32,
+    invisible_then_error = 33,
 };
 
 // The number the program reads for `how`, as typed.
