@@ -1,5 +1,7 @@
 #include "pty.hpp"
 
+#include "run_program.hpp"
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -53,6 +55,7 @@ PtyRun run_on_pty(const std::vector<std::string>& argv, const std::vector<Answer
     pid_t pid = fork_on_pty(master);
     if (pid == 0) {
         setenv("LANG", "C.UTF-8", 1);
+        start_with_default_signals();
         execv(args[0], args.data());
         _exit(127);
     }

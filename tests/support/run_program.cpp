@@ -21,6 +21,11 @@ constexpr auto slow_pause = std::chrono::milliseconds(2);
 
 }  // namespace
 
+void start_with_default_signals()
+{
+    for (int s : {SIGPIPE, SIGINT, SIGQUIT}) signal(s, SIG_DFL);
+}
+
 void set_limits(const std::vector<Limit>& limits)
 {
     for (const Limit& l : limits) {
@@ -71,7 +76,7 @@ RunningProgram::RunningProgram(const std::string& path, const RunOptions& option
         for (int fd : options.closed_descriptors) close(fd);
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
         set_limits(options.limits);
-        signal(SIGPIPE, SIG_DFL);
+        start_with_default_signals();
         sigset_t blocked;
         sigemptyset(&blocked);
         for (int s : options.blocked_signals) sigaddset(&blocked, s);

@@ -76,4 +76,10 @@ private:
 // The resource limits, set in a child process before it runs its program.
 void set_limits(const std::vector<Limit>& limits);
 
+// In a child process before it runs its program: the signals a program
+// finds as a shell leaves them for a job in the foreground, whatever the
+// tests were started with (a shell that starts them in the background has
+// them ignore SIGINT and SIGQUIT, the test driver ignores SIGPIPE).
+void start_with_default_signals();
+
 }  // namespace testing_support
