@@ -86,6 +86,11 @@ bool set_float_traps(bool on);
 // write_all and write_terminal, which take nothing from the heap, and call
 // the system's async-signal-safe functions; it takes no memory, no lock and
 // no state that the flow may be changing. The process ends when it returns.
+//
+// On Windows the console's end requests (Ctrl-C, Ctrl-Break, the console
+// window closing) take the place of the signals, in both modes: on_end runs
+// on the thread the system starts for the request, with the program's own
+// thread stopped meanwhile wherever it was, so the same holds.
 void arm_end_signals(void (*on_end)());
 
 // The return address in the caller of the outermost of `routines` (their

@@ -3,6 +3,8 @@
 // the bytes of its code page, and the report stands where the cursor was.
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,46 @@ TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
         auto blank = std::find(first, rows.end(), "");
         EXPECT_EQ(blank - first, 1 + 1 + 9) << t.last_screen();
     }
+}
+
+// A plain-mode program whose output goes to a file, its input typed on the
+// terminal, holds its output in the buffer while it waits for a line.
+// Whatever ends it then passes that output on first. (Ctrl-Break, the
+// Windows console's other end request, cannot be typed on a terminal.)
+class EndWhileWaiting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t.emplace(TmuxSession::shell_word(STOPS_PATH) + " > out", dir.path());
+        t->type(number_of(Stop::wait_after_output));
+        t->press({"Enter"});
+        ASSERT_TRUE(t->wait_until([&](const std::string&) { return std::filesystem::exists(dir.path() + "/ready"); }))
+            << "the program did not begin to wait; the screen:\n"
+            << t->last_screen();
+    }
+
+    std::string output() { return testing_support::read_file(dir.path() + "/out"); }
+
+    testing_support::TempDir dir;
+    std::optional<TmuxSession> t;
+};
+
+TEST_F(EndWhileWaiting, CtrlCPassesTheOutputOn)
+{
+    t->press({"C-c"});
+    EXPECT_EQ(t->exit_code(), testing_support::ctrl_c_exit_code) << t->last_screen();
+    EXPECT_EQ(output(), "stop: waiting");
+}
+
+// The terminal closed: the console's close event on Windows, the hangup on
+// POSIX, where the program's read of the terminal may fail before the
+// hangup's signal comes and stop it with a report after the output. The
+// shell that ran the program ends too, so the end shows only in the file.
+TEST_F(EndWhileWaiting, TheTerminalClosingPassesTheOutputOn)
+{
+    SKIP_WITHOUT_CONSOLE_CLOSE_EVENTS();
+    t->tmux({"kill-server"});
+    EXPECT_TRUE(t->wait_until([&](const std::string&) { return output().starts_with("stop: waiting"); })) << output();
 }
 
 // A typed Up arrow reaches exprval as ESC [ A, and Ctrl with a letter as a

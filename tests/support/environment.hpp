@@ -118,6 +118,16 @@ inline bool may_write_read_only_files()
 #define SKIP_WITHOUT_POSIX_SIGNALS() static_cast<void>(0)
 #endif
 
+// A terminal that goes away under a program: the Windows console's close
+// event.
+#ifdef CONRT_UNDER_WINE
+#define SKIP_WITHOUT_CONSOLE_CLOSE_EVENTS() \
+    GTEST_SKIP() << "wine ends a Windows program whose terminal hangs up without telling it: no close event " \
+                 << "reaches the program"
+#else
+#define SKIP_WITHOUT_CONSOLE_CLOSE_EVENTS() static_cast<void>(0)
+#endif
+
 // A file the test holds open and locked, which keeps the programs from
 // opening it.
 #ifdef CONRT_UNDER_WINE

@@ -38,18 +38,6 @@ void restore_input_mode()
     SetConsoleCursorInfo(output, &original_cursor);
 }
 
-// Ctrl-C, Ctrl-Break and closing the window end the program as they end any
-// other console program, with the console's input given back as it was and
-// the line ended, so that the shell's prompt starts on a row of its own.
-// Screen mode writes cells and leaves the output's mode as it was.
-BOOL WINAPI on_end_request(DWORD)
-{
-    restore_input_mode();
-    DWORD written = 0;
-    WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
-    ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
 unsigned modifiers_of(DWORD state)
 {
     unsigned m = 0;
@@ -285,12 +273,11 @@ Console* open_console()
         return nullptr;
     }
     // Key by key: no line input, no echo, no mouse or window events; Ctrl-C
-    // stays the console's.
+    // stays an end request, which ends the program (platform_windows.cpp).
     if (!SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS |
                                    (original_input_mode & (ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE)))) {
         return nullptr;
     }
-    SetConsoleCtrlHandler(on_end_request, TRUE);
     static WindowsConsole the_console(info);
     console = &the_console;
     return console;

@@ -320,20 +320,59 @@ namespace {
 
 void (*end_stop)();
 
+// The program's own thread, which an end request stops before end_stop runs.
+HANDLE program_thread = nullptr;
+
+// Set by the first way out that runs end_stop: abort's or an end request's.
+volatile LONG ending = 0;
+
 void on_abort(int)
 {
+    // abort runs on the program's thread. An end request that came first is
+    // about to stop this thread and end the process itself.
+    if (InterlockedExchange(&ending, 1) != 0) Sleep(INFINITE);
     end_stop();
     // The C library's abort goes on to end the process with code 3.
 }
 
+// Runs on a thread of its own, which the system starts for each of the
+// console's end requests (Ctrl-C, Ctrl-Break, the console window closing,
+// logging off, shutting down), while the program's thread goes on, perhaps
+// in the middle of handing a stream's buffer on. So that thread is stopped
+// first, wherever it is, and end_stop meets it as a POSIX signal's handler
+// meets the flow it interrupts: frozen at one instant, the bytes of a write
+// in flight left to that write, none of them written twice. SuspendThread
+// only asks for the stop; GetThreadContext returns once it has happened.
+// A request while another's or abort's way out is under way ends the
+// process at once, as a second signal does on POSIX. The process ends with
+// the code of the system's own handler, but by TerminateProcess: ExitProcess
+// would call into the DLLs, which may wait for a lock the stopped thread
+// holds.
+BOOL WINAPI on_end_request(DWORD)
+{
+    if (InterlockedExchange(&ending, 1) == 0 && SuspendThread(program_thread) != static_cast<DWORD>(-1)) {
+        CONTEXT context{};
+        context.ContextFlags = CONTEXT_CONTROL;
+        GetThreadContext(program_thread, &context);
+        end_stop();
+    }
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
 }  // namespace
 
-// Of the C library's signals only abort's ends a console program; Ctrl-C and
-// the console's other end requests are the console's (console_windows.cpp).
+// Of the C library's signals only abort's ends a console program; the
+// console's end requests take the place of the others, in plain mode and in
+// screen mode alike. Those the program was started to ignore (Ctrl-C, with
+// a new process group) the system keeps from the handler.
 void arm_end_signals(void (*on_end)())
 {
     end_stop = on_end;
     signal(SIGABRT, on_abort);
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &program_thread,
+                    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
+    SetConsoleCtrlHandler(on_end_request, TRUE);
 }
 
 namespace {
