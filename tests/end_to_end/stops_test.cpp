@@ -299,4 +299,26 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
     }
 }
 
+// A signal the program was started with ignored, as nohup starts it with
+// SIGHUP, stays ignored: sent while the program waits, it ends nothing.
+TEST(Stops, AnEndingSignalIgnoredAtTheStartStaysIgnored)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGRTMIN, SIGRTMAX}) {
+        testing_support::TempDir dir;
+        RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path(), .ignored_signals = {s}});
+        ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));
+        const std::string ready = dir.path() + "/ready";
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (access(ready.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until) usleep(5000);
+        ASSERT_EQ(access(ready.c_str(), F_OK), 0) << "the program did not begin to wait, signal " << s;
+        kill(p.pid(), s);
+        ASSERT_TRUE(p.send("1\n"));
+        auto r = p.finish();
+        EXPECT_EQ(r.signal, 0) << strsignal(s);
+        EXPECT_EQ(r.exit_code, 0) << strsignal(s);
+        EXPECT_EQ(r.output.substr(0, 13), "stop: waiting") << strsignal(s);
+    }
+}
+
 }  // namespace

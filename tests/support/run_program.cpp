@@ -76,6 +76,7 @@ RunningProgram::RunningProgram(const std::string& path, const RunOptions& option
         sigemptyset(&blocked);
         for (int s : options.blocked_signals) sigaddset(&blocked, s);
         sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        for (int s : options.ignored_signals) signal(s, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& a : options.arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -28,6 +28,7 @@ struct RunOptions {
     std::vector<std::string> environment = {};  // NAME=value, added to the test's own
     std::vector<int> closed_descriptors = {};  // standard descriptors the program starts without
     std::vector<int> blocked_signals = {};  // signals the program starts with blocked, as a parent may leave them
+    std::vector<int> ignored_signals = {};  // signals the program starts with ignored, as nohup leaves SIGHUP
     // Both pipes non-blocking, as a parent may leave them; the input is fed
     // and the output read a few bytes at a time with pauses between, so that
     // the program finds its input empty and its output full.
