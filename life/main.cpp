@@ -109,7 +109,12 @@ int main()
         case 'z': case 'Z': NAHODNE(); break;
         case 'g': case 'G': KLUZAK(KR, KS); break;
         // clang-format on
-        case 0: POHYB(wait_key()); break;
+        case 0:
+            // The cursor's keys: plain mode has no cursor, so they change
+            // nothing there and the board is not written again.
+            if (!screen_mode_on()) continue;
+            POHYB(wait_key());
+            break;
         default: continue;
         }
         UKAZ();

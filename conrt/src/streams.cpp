@@ -39,20 +39,22 @@ void refill_from_terminal(TextStream& s)
     s.end = platform::read_terminal(s.handle, s.buffer, sizeof s.buffer, failure_code);
 }
 
-void open_output(TextStream& s)
+void open_output(TextStream& s, bool on_terminal)
 {
     s.state = FileState::output;
     s.handle = platform::standard_output();
-    s.pass_each_write = platform::is_terminal(s.handle);
-    s.pass_on = s.pass_each_write ? pass_to_terminal : pass_to_file;
+    s.pass_each_write = on_terminal;
+    s.pass_on = on_terminal ? pass_to_terminal : pass_to_file;
 }
 
 }  // namespace
 
 void open_standard_streams()
 {
-    open_output(output_stream);
-    open_output(report_stream);
+    // Output and report share standard output: the system is asked once.
+    const bool output_on_terminal = platform::is_terminal(platform::standard_output());
+    open_output(output_stream, output_on_terminal);
+    open_output(report_stream, output_on_terminal);
     input_stream.state = FileState::input;
     input_stream.handle = platform::standard_input();
     input_stream.refill = platform::is_terminal(input_stream.handle) ? refill_from_terminal : refill_from_file;

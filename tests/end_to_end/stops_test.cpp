@@ -341,17 +341,23 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
         EXPECT_EQ(r.signal, s) << strsignal(s);
         EXPECT_EQ(r.output, "stop: waiting") << strsignal(s);
     }
-    // A signal the program was started with ignored, as nohup starts it
-    // with SIGHUP, stays ignored: the program reads on and ends whole.
-    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGRTMIN}) {
+}
+
+// A signal the program was started with ignored, as nohup starts it with
+// SIGHUP, stays ignored: sent while the program waits, it ends nothing.
+TEST(Stops, AnEndingSignalIgnoredAtTheStartStaysIgnored)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGRTMIN, SIGRTMAX}) {
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path(), .ignored_signals = {s}});
         ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));
         ASSERT_TRUE(began_to_wait(dir.path())) << "signal " << s;
         kill(p.pid(), s);
-        ASSERT_TRUE(p.send("0\n"));
+        ASSERT_TRUE(p.send("1\n"));
         auto r = p.finish();
-        EXPECT_EQ(r.exit_code, 0) << strsignal(s) << ", ended by signal " << r.signal;
+        EXPECT_EQ(r.signal, 0) << strsignal(s);
+        EXPECT_EQ(r.exit_code, 0) << strsignal(s);
         EXPECT_EQ(r.output, "stop: waitingdone\r\n") << strsignal(s);
     }
 }

@@ -132,9 +132,12 @@ void on_end_signal(int signal)
     raise(signal);  // the handler was reset to the default when it was entered
 }
 
+// One call a signal: the old disposition comes back with the new one's
+// setting, and only a signal that was ignored takes a second call. The old
+// one is read only when sigaction has filled it.
 void catch_end_signal(int signal, const struct sigaction& sa)
 {
-    struct sigaction old{};
+    struct sigaction old;
     if (sigaction(signal, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(signal, &old, nullptr);
 }
 
@@ -148,7 +151,8 @@ void arm_end_signals(void (*on_end)())
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
     for (int s : end_signals) catch_end_signal(s, sa);
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) catch_end_signal(s, sa);
+    // SIGRTMIN and SIGRTMAX are calls into the C library, not constants.
+    for (int s = SIGRTMIN, last = SIGRTMAX; s <= last; ++s) catch_end_signal(s, sa);
 }
 
 namespace {
