@@ -45,10 +45,14 @@ void pass_to_screen(TextStream& s)
 // The run-time error report goes to standard output as plain bytes, on a
 // row of its own below the program's picture, in the console's own colours
 // and with the cursor shown, whatever the program had set; whatever the
-// console still holds back goes out first.
+// console still holds back goes out first. A report longer than the
+// stream's buffer goes in more than one piece, each after the one before.
+bool report_begun = false;
+
 void pass_report(TextStream& s)
 {
-    console->make_way_for_text();
+    if (!report_begun) console->make_way_for_text();
+    report_begun = true;
     pass_to_terminal(s);
 }
 
@@ -138,6 +142,7 @@ void bind_screen(Console& c)
     code_pending = false;
     alt_number = 0;
     key_ready = false;
+    report_begun = false;
 
     output_stream.pass_on = pass_to_screen;
     output_stream.pass_each_write = true;

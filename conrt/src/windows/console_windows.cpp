@@ -143,26 +143,27 @@ public:
     void make_way_for_text() override
     {
         flush();
-        int row = row_for_text();
-        if (row > window_.bottom) {
-            scroll_up(window_, attribute_);
-            row = window_.bottom;
-        }
-        set_cursor({window_.left, row});
+        move_below_picture();
         show_cursor(true);
     }
 
-    // Runs on the way out of a signal or of a console's end request, at any
-    // instant of the program's flow: the cells being collected are left,
-    // and the cursor goes where the shell writes on with the console's own
-    // calls, a line feed on the bottom row scrolling the window.
+    // Runs on the way out of a signal or of a console's end request too, at
+    // any instant of the program's flow: the cells being collected are
+    // left, and the cursor goes where text written past the console starts
+    // with the console's own calls. Where that is the next row, or below the
+    // window, the console's own line end takes it there, scrolling as the
+    // console scrolls for the text that follows.
     void move_below_picture() const
     {
+        const Position p = cursor();
         const int row = row_for_text();
-        SetConsoleCursorPosition(output, coord_of({window_.left, std::min(row, window_.bottom)}));
-        if (row > window_.bottom) {
+        if (row == p.row) return;
+        if (row == p.row + 1 || row > window_.bottom) {
+            if (row != p.row + 1) SetConsoleCursorPosition(output, coord_of({window_.left, window_.bottom}));
             DWORD written = 0;
-            WriteConsoleW(output, L"\n", 1, &written, nullptr);
+            WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
+        } else {
+            SetConsoleCursorPosition(output, coord_of({window_.left, row}));
         }
     }
 
