@@ -73,6 +73,8 @@ void pass_on_rest(TextStream& s)
     if (s.state == FileState::output && s.end > 0) s.pass_on(s);
 }
 
+// Runs inside the handler of an ending signal (see streams.hpp): reads the
+// stream's mark and its buffer, and writes without the heap.
 void pass_on_at_signal(const TextStream& s)
 {
     if (s.passing_on || s.state != FileState::output || s.end == 0) return;

@@ -124,6 +124,8 @@ Handle standard_output() { return output_handle; }
 
 bool is_terminal(Handle h) { return isatty(static_cast<int>(h)) == 1; }
 
+// Runs inside the handlers of the ending and stop signals too: it touches
+// nothing but its arguments and errno, and calls write and poll.
 std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
 {
     int fd = static_cast<int>(h);
@@ -140,9 +142,9 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
     return 0;
 }
 
-// Without the heap, as the handler of an ending signal passes output on
-// with it: the UTF-8 goes out each time a buffer on the stack fills, which a
-// stream's buffer never fills.
+// Runs inside the handler of an ending signal too, so without the heap: the
+// UTF-8 goes out each time a buffer on the stack fills, which a stream's
+// buffer never fills.
 std::uint16_t write_terminal(Handle h, const unsigned char* data, std::size_t n)
 {
     char text[1024];

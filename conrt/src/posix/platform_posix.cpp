@@ -59,6 +59,9 @@ std::uint16_t fault_number(int signal, const siginfo_t* info, std::uintptr_t sta
 sigjmp_buf reading_places;
 volatile sig_atomic_t places_being_read = 0;
 
+// The handler of the fault signals, on the stack of its own. A fault comes
+// from the instruction the program's flow is at, so the stop it calls runs
+// as that flow's own stop would, the report included.
 void on_signal(int signal, siginfo_t* info, void* context)
 {
     if (places_being_read) {
@@ -120,6 +123,9 @@ void (*end_stop)();
 constexpr int end_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM,
                                SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
 
+// The handler of the ending signals, which may land at any instant of the
+// program's flow: it touches only its own flag and what end_stop may (see
+// arm_end_signals in platform.hpp).
 void on_end_signal(int signal)
 {
     // A second signal while the first one's output is passed on ends the
