@@ -165,14 +165,10 @@ TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
         EXPECT_EQ(coloured_rows(0, 1), picture);
         EXPECT_EQ(t.row(2).find("[1] + Stopped"), 0u) << t.last_screen();
         EXPECT_EQ(value("#{cursor_flag}"), "1");
-        // The shell still reads lines with echo: the program has not taken
-        // the terminal in the background.
-        t.type("bg");
-        t.press({"Enter"});
-        t.type("echo in the background");
-        t.press({"Enter"});
-        wait([&] { return shown("\nin the background\n"); }, "the shell's echo");
-        t.type("jobs");
+        // Continued by bg, the program stops again; the shell waits for that
+        // before it asks for its jobs, and goes on reading lines with echo:
+        // the program has not taken the terminal in the background.
+        t.type("bg; until grep -q stopped /proc/" + std::to_string(stops) + "/status; do :; done; jobs");
         t.press({"Enter"});
         wait([&] { return shown("Stopped (tty output)"); }, "the stop in the background");
         t.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo");
