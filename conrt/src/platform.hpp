@@ -114,17 +114,27 @@ struct CodePlace {
     int line = 0;
 };
 
-// The most callers a run-time error report names.
+// One call the walk found: the code address of its frame, and the routines
+// at that address, innermost first: a routine compiled into its caller
+// comes before it, with the same address. At least one place, which may be
+// unknown.
+struct Call {
+    std::uintptr_t address;
+    const CodePlace* places;
+    std::size_t count;
+};
+
+// The most callers a run-time error report names, and so the most calls
+// beyond the first that a walk finds.
 constexpr int most_callers = 257;
 
 // Walks the calls outward from the frame whose code address is `from` (a
-// return address, or a faulting instruction when `is_fault`), calling
-// `line` for `from` itself and then for each calling routine, at most
-// `max_callers` (at most most_callers) of them, stopping after the
-// program's main routine. A routine compiled into its caller has a call of
-// its own, with the address of the code it became part of, and counts as
-// one of the callers.
-void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
-                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data);
+// return address, or a faulting instruction when `is_fault`), handing
+// `take` the call of `from` itself and then each calling one, at most
+// most_callers callers, until `take` returns false or the stack ends; the
+// call of `from` alone when no frame on the stack is at `from`. A call's
+// places are read only when the walk reaches it, so those of the calls
+// after the one `take` declines are never read.
+void walk_calls(std::uintptr_t from, bool is_fault, bool (*take)(const Call& call, void* data), void* data);
 
 }  // namespace conrt::platform

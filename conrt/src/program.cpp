@@ -61,7 +61,7 @@ void report_address(std::uintptr_t a)
     report_text(std::string_view(t, sizeof t));
 }
 
-void report_line(std::uintptr_t address, const platform::CodePlace& place, void*)
+void report_line(std::uintptr_t address, const platform::CodePlace& place)
 {
     report_text("  ");
     report_address(address);
@@ -81,6 +81,26 @@ void report_line(std::uintptr_t address, const platform::CodePlace& place, void*
     report_text("\r\n");
 }
 
+// The back-trace's lines so far, and how many of them may name callers.
+struct BackTrace {
+    int max_callers;
+    int callers = -1;  // the first line is the error address's own
+};
+
+// One line for each routine at a call, a routine compiled into its caller
+// included: the back-trace ends after the program's main routine, or with
+// its last caller allowed.
+bool report_call(const platform::Call& call, void* data)
+{
+    auto& trace = *static_cast<BackTrace*>(data);
+    for (std::size_t i = 0; i < call.count; ++i) {
+        report_line(call.address, call.places[i]);
+        ++trace.callers;
+        if (call.places[i].routine == "main" || trace.callers == trace.max_callers) return false;
+    }
+    return true;
+}
+
 // Only a stop writes it: kept out of the exit sequence every run takes.
 [[gnu::cold]] void write_report()
 {
@@ -95,8 +115,8 @@ void report_line(std::uintptr_t address, const platform::CodePlace& place, void*
         report_text(error_text);
         report_text("\r\n");
     }
-    const int max_callers = report_stream.pass_each_write ? 9 : platform::most_callers;
-    platform::walk_calls(error_address, error_is_fault, max_callers, report_line, nullptr);
+    BackTrace trace{report_stream.pass_each_write ? 9 : platform::most_callers};
+    platform::walk_calls(error_address, error_is_fault, report_call, &trace);
     report_text("\r\n");
 }
 

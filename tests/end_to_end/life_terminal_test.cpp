@@ -60,13 +60,7 @@ protected:
         return n;
     }
 
-    void wait_for(const std::function<bool()>& done, const std::string& what)
-    {
-        if (!t->wait_until([&](const std::string&) { return done(); })) {
-            FAIL() << "no " << what << " within " << TmuxSession::patience.count() << " s; the screen:\n"
-                   << t->last_screen();
-        }
-    }
+    void wait_for(const std::function<bool()>& done, const std::string& what) { t->wait_for(done, what); }
 
     // After the end: the terminal's mode, colours and cursor as before. The
     // shell's text starts a row below the board and its status row, in the
@@ -184,37 +178,34 @@ TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
         return v.erase(v.find_last_not_of('\n') + 1);
     };
     auto coloured_screen = [&] { return t.tmux({"capture-pane", "-e", "-p", "-t", "0"}); };
-    auto wait = [&](const std::function<bool()>& done, const std::string& what) {
-        ASSERT_TRUE(t.wait_until([&](const std::string&) { return done(); })) << "no " << what << "; the screen:\n"
-                                                                              << t.last_screen();
-    };
-    wait([&] { return t.row(0) == "$"; }, "the shell's prompt");
+    t.wait_for([&] { return t.row(0) == "$"; }, "the shell's prompt");
     t.type(TmuxSession::shell_word(LIFE_PATH));
     t.press({"Enter"});
-    wait([&] { return t.row(24).ends_with(" generace 0"); }, "the status row");
+    t.wait_for([&] { return t.row(24).ends_with(" generace 0"); }, "the status row");
     t.press({"z", "r"});
-    wait([&] { return value("#{cursor_flag}") == "0" && !t.row(24).ends_with(" generace 0"); },
-         "the generations running");
+    t.wait_for([&] { return value("#{cursor_flag}") == "0" && !t.row(24).ends_with(" generace 0"); },
+               "the generations running");
     // life, the child of the interactive shell.
     const std::string shell = std::to_string(t.program_pid());
     const pid_t life =
         static_cast<pid_t>(std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
     kill(life, SIGTSTP);
-    wait([&] { return t.screen_text().find("Stopped") != std::string::npos; }, "the stop");
+    t.wait_for([&] { return t.screen_text().find("Stopped") != std::string::npos; }, "the stop");
     EXPECT_EQ(value("#{cursor_flag}"), "1");
     t.type("printf konec");
     t.press({"Enter"});
-    wait([&] { return t.screen_text().find("\nkonec$") != std::string::npos; }, "the shell's text");
+    t.wait_for([&] { return t.screen_text().find("\nkonec$") != std::string::npos; }, "the shell's text");
     EXPECT_NE(coloured_screen().find("\nkonec$"), std::string::npos) << coloured_screen();
     t.type("fg");
     t.press({"Enter"});
-    wait([&] { return t.row(24).find("n=krok") == 0 && value("#{cursor_flag}") == "0"; }, "the window drawn again");
+    t.wait_for([&] { return t.row(24).find("n=krok") == 0 && value("#{cursor_flag}") == "0"; },
+               "the window drawn again");
     EXPECT_NE(coloured_screen().find("\x1b[92m"), std::string::npos);
     EXPECT_NE(coloured_screen().find("\x1b[32m"), std::string::npos);
     const std::string shown = t.row(24);
-    wait([&] { return t.row(24) != shown; }, "the next generation");
+    t.wait_for([&] { return t.row(24) != shown; }, "the next generation");
     t.press({"q"});
-    wait([&] { return value("#{cursor_flag}") == "1" && t.row(24) == "$"; }, "the shell's prompt after life");
+    t.wait_for([&] { return value("#{cursor_flag}") == "1" && t.row(24) == "$"; }, "the shell's prompt after life");
 }
 #endif
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ending_signals.hpp"
 #include "environment.hpp"
 #include "run_program.hpp"
 #include "tmux_session.hpp"
@@ -50,13 +51,7 @@ protected:
     std::string cursor() { return t->cursor(); }
     std::string tmux(const std::vector<std::string>& arguments) { return t->tmux(arguments); }
 
-    void wait_for(const std::function<bool()>& done, const std::string& what)
-    {
-        if (!t->wait_until([&](const std::string&) { return done(); })) {
-            FAIL() << "no " << what << " within " << TmuxSession::patience.count() << " s; the screen:\n"
-                   << t->last_screen();
-        }
-    }
+    void wait_for(const std::function<bool()>& done, const std::string& what) { t->wait_for(done, what); }
 
     int exit_code() { return t->exit_code(); }
     void expect_terminal_restored() { EXPECT_TRUE(t->terminal_restored()); }
@@ -202,12 +197,7 @@ TEST_P(ATerminationSignal, EndsTheProgram)
 // wine keeps most signals for its own use; these two end a Windows program.
 INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::Values(SIGTERM, SIGHUP));
 #else
-// Every signal whose default action ends a process, but for the faults and
-// the two the runtime ignores.
-INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal,
-                         ::testing::Values(SIGHUP, SIGINT, SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
-                                           SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS,
-                                           SIGRTMIN, SIGRTMAX),
+INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::ValuesIn(testing_support::ending_signals()),
                          [](const auto& info) { return "signal_" + std::to_string(info.param); });
 
 // queens run by an interactive shell with job control, stopped at its

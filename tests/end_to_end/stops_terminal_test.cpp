@@ -141,18 +141,14 @@ TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
             t.tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(from), "-E", std::to_string(to)});
         return std::regex_replace(rows, std::regex("(\x1b\\[(39|49|0)?m)+\n"), "\n");
     };
-    auto wait = [&](const std::function<bool()>& done, const std::string& what) {
-        ASSERT_TRUE(t.wait_until([&](const std::string&) { return done(); })) << "no " << what << "; the screen:\n"
-                                                                              << t.last_screen();
-    };
     auto shown = [&](const std::string& text) { return t.screen_text().find(text) != std::string::npos; };
-    wait([&] { return t.row(0) == "$"; }, "the shell's prompt");
+    t.wait_for([&] { return t.row(0) == "$"; }, "the shell's prompt");
     t.type(TmuxSession::shell_word(STOPS_PATH) + " screen");
     t.press({"Enter"});
-    wait([&] { return t.row(1) == "stop:"; }, "the stops program's prompt");
+    t.wait_for([&] { return t.row(1) == "stop:"; }, "the stops program's prompt");
     t.type(number_of(Stop::coloured_picture));
     t.press({"Enter"});
-    wait([&] { return t.row(0) == "light green" && value("#{cursor_flag}") == "0"; }, "the picture");
+    t.wait_for([&] { return t.row(0) == "light green" && value("#{cursor_flag}") == "0"; }, "the picture");
     const std::string picture = coloured_rows(0, 1);
     const std::string cursor = t.cursor();
     const std::string shell = std::to_string(t.program_pid());
@@ -161,7 +157,7 @@ TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
     for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
         SCOPED_TRACE(strsignal(stop));
         kill(stops, stop);
-        wait([&] { return shown("Stopped"); }, "the stop");
+        t.wait_for([&] { return shown("Stopped"); }, "the stop");
         EXPECT_EQ(coloured_rows(0, 1), picture);
         EXPECT_EQ(t.row(2).find("[1] + Stopped"), 0u) << t.last_screen();
         EXPECT_EQ(value("#{cursor_flag}"), "1");
@@ -170,18 +166,19 @@ TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
         // the program has not taken the terminal in the background.
         t.type("bg; until grep -q stopped /proc/" + std::to_string(stops) + "/status; do :; done; jobs");
         t.press({"Enter"});
-        wait([&] { return shown("Stopped (tty output)"); }, "the stop in the background");
+        t.wait_for([&] { return shown("Stopped (tty output)"); }, "the stop in the background");
         t.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo");
         t.press({"Enter"});
-        wait([&] { return shown("\nicanon echo\n"); }, "the shell's modes");
+        t.wait_for([&] { return shown("\nicanon echo\n"); }, "the shell's modes");
         t.type("clear; fg");
         t.press({"Enter"});
-        wait([&] { return t.row(1) == "yellow on blue" && value("#{cursor_flag}") == "0"; }, "the picture drawn again");
+        t.wait_for([&] { return t.row(1) == "yellow on blue" && value("#{cursor_flag}") == "0"; },
+                   "the picture drawn again");
         EXPECT_EQ(coloured_rows(0, 1), picture);
         EXPECT_EQ(t.cursor(), cursor);
     }
     t.press({"x"});
-    wait([&] { return shown("done"); }, "the end of the wait");
+    t.wait_for([&] { return shown("done"); }, "the end of the wait");
     t.type("exit");
     t.press({"Enter"});
     EXPECT_EQ(t.exit_code(), 0);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ending_signals.hpp"
 #include "environment.hpp"
 #include "report.hpp"
 #include "run_program.hpp"
@@ -323,15 +324,11 @@ bool began_to_wait(const std::string& directory)
 
 // Every signal whose default action ends a process ends the program by that
 // signal, with its output passed on: here the output is still in its
-// buffer, as the program waits for input on a pipe. Those the runtime
-// ignores (SIGPIPE, SIGXFSZ) stand for refused writes and are left out.
+// buffer, as the program waits for input on a pipe.
 TEST(Stops, AnEndingSignalPassesTheOutputOn)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
-    const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTRAP,      SIGABRT, SIGUSR1,   SIGUSR2,
-                           SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,      SIGIO,   SIGVTALRM, SIGPROF,
-                           SIGPWR,  SIGSYS,  SIGRTMIN,  SIGRTMIN + 1, SIGRTMAX};
-    for (int s : signals) {
+    for (int s : testing_support::ending_signals()) {
         testing_support::TempDir dir;
         RunningProgram p(STOPS_PATH, RunOptions{.directory = dir.path()});
         ASSERT_TRUE(p.send(line_of(Stop::wait_after_output)));

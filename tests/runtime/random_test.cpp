@@ -1,9 +1,14 @@
-// Each case draws from a fresh generator. That random_below itself starts a
-// process with the same numbers, the programs' runs show: runmerge's keys
-// and bisect's array.
+// Each case draws from a fresh generator, against the published values of
+// MT19937 seeded with 0 and what random_below promises of every range. That
+// random_below itself starts a process with the same numbers, the programs'
+// runs show: runmerge's keys and bisect's array.
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +39,16 @@ TEST(Random, FirstRawDrawsAreThoseOfTheReferenceGenerator)
     EXPECT_EQ(generator.draw(), 341544762u);
 }
 
+// The generator is the standard library's MT19937, on each toolchain the
+// runtime is built with: the C++ standard gives the 10000th output of that
+// engine with its default seed.
+TEST(Random, TheEngineIsTheStandardsMersenneTwister)
+{
+    std::mt19937 engine;
+    engine.discard(9999);
+    EXPECT_EQ(engine(), 4123659995u);
+}
+
 TEST(Random, BelowHundred)
 {
     EXPECT_EQ(draws_below(100, 21), (std::vector<LONGINT>{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64,
@@ -57,23 +72,43 @@ TEST(Random, EveryCallTakesOneDraw)
     EXPECT_EQ(generator.draw(), 3626093760u);
 }
 
-// A negative bound over many draws, against the mapping's arithmetic done
-// in long double: each result is draw * (n + 1) / 2^32 rounded down, so the
-// results fill n + 1 ... -1, with 0 only for a draw of 0.
-TEST(Random, NegativeBoundsAcrossTheirRange)
+TEST(Random, BelowMinusFive) { EXPECT_EQ(draws_below(-5, 1), std::vector<LONGINT>{-3}); }
+
+// Many calls for each range, beside the raw draws of a second generator.
+// Each call takes exactly one draw and its result lies in the range: 0 ...
+// n - 1 for n > 0, n + 1 ... 0 otherwise. The draws are cut into slices in
+// their order, one for each result, rather than taken modulo n, so a larger
+// draw never gives a result further from 0; and a small range has both of
+// its ends reached (of a negative range, its far end n + 1).
+TEST(Random, ResultsFillTheirRangeInTheOrderOfTheDraws)
 {
-    for (LONGINT n : {-1, -2, -5, -100, -65537, std::numeric_limits<LONGINT>::min()}) {
+    constexpr LONGINT lowest = std::numeric_limits<LONGINT>::min();
+    constexpr LONGINT highest = std::numeric_limits<LONGINT>::max();
+    for (LONGINT n : {1, 2, 3, 5, 100, 65537, highest, 0, -1, -2, -5, -100, -65537, lowest}) {
+        const LONGINT from = n > 0 ? 0 : n < 0 ? n + 1 : 0;
+        const LONGINT to = n > 0 ? n - 1 : 0;
         RandomGenerator mapped, raw;
-        LONGINT lowest = 0;
+        std::vector<std::pair<std::uint32_t, LONGINT>> results;
         for (int i = 0; i < 5000; ++i) {
-            LONGINT got = mapped.below(n);
-            long double exact = static_cast<long double>(raw.draw()) * (n + 1) / 4294967296.0L;
-            ASSERT_EQ(got, static_cast<LONGINT>(std::floor(exact))) << "bound " << n << ", call " << i;
-            lowest = std::min(lowest, got);
+            const LONGINT got = mapped.below(n);
+            results.emplace_back(raw.draw(), got);
+            ASSERT_TRUE(got >= from && got <= to) << "range " << n << ", call " << i << ": " << got;
         }
-        EXPECT_GE(lowest, n + 1) << n;
-        if (n >= -100) {
-            EXPECT_EQ(lowest, n + 1) << n;
+        EXPECT_EQ(mapped.draw(), raw.draw()) << "range " << n;
+
+        std::sort(results.begin(), results.end());
+        for (std::size_t i = 1; i < results.size(); ++i) {
+            ASSERT_LE(std::abs(static_cast<std::int64_t>(results[i - 1].second)),
+                      std::abs(static_cast<std::int64_t>(results[i].second)))
+                << "range " << n << ", draws " << results[i - 1].first << " and " << results[i].first;
+        }
+        if (n >= -100 && n <= 100) {
+            auto [least, most] = std::minmax_element(results.begin(), results.end(),
+                                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(least->second, from) << "range " << n;
+            if (n > 0) {
+                EXPECT_EQ(most->second, to) << "range " << n;
+            }
         }
     }
 }

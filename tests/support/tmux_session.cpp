@@ -1,5 +1,6 @@
 #include "tmux_session.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -153,6 +154,13 @@ bool TmuxSession::wait_until(const std::function<bool(const std::string&)>& read
 bool TmuxSession::wait_for_text(const std::string& text)
 {
     return wait_until([&](const std::string& s) { return s.find(text) != std::string::npos; });
+}
+
+void TmuxSession::wait_for(const std::function<bool()>& done, const std::string& what)
+{
+    if (!wait_until([&](const std::string&) { return done(); })) {
+        FAIL() << "no " << what << " within " << patience.count() << " s; the screen:\n" << last_screen_;
+    }
 }
 
 int TmuxSession::exit_code()

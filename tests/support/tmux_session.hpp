@@ -44,6 +44,9 @@ public:
     // Polls the screen until `ready` holds or the deadline passes.
     bool wait_until(const std::function<bool(const std::string&)>& ready);
     bool wait_for_text(const std::string& text);
+    // Polls until `done` holds; at the deadline the test fails, naming `what`
+    // and showing the screen.
+    void wait_for(const std::function<bool()>& done, const std::string& what);
 
     // The program's exit code once it has ended; -1 at the deadline.
     int exit_code();

@@ -233,7 +233,6 @@ struct Frame {
 
 struct Walk {
     std::uintptr_t from;
-    int max_frames;
     int count = 0;
     bool found = false;
     Frame frames[most_callers + 1]{};
@@ -249,7 +248,7 @@ _Unwind_Reason_Code collect_frame(_Unwind_Context* context, void* data)
         walk.found = true;
     }
     walk.frames[walk.count++] = Frame{ip, before_insn != 0};
-    return walk.count == walk.max_frames ? _URC_END_OF_STACK : _URC_NO_REASON;
+    return walk.count == most_callers + 1 ? _URC_END_OF_STACK : _URC_NO_REASON;
 }
 
 // The routines at a frame's address, innermost first.
@@ -261,20 +260,16 @@ std::vector<CodePlace> places_of(backtrace_state* state, const Frame& frame)
 
 }  // namespace
 
-void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
-                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+void walk_calls(std::uintptr_t from, bool is_fault, bool (*take)(const Call& call, void* data), void* data)
 {
-    Walk walk{from, max_callers + 1};
+    Walk walk{from};
     _Unwind_Backtrace(collect_frame, &walk);
     if (!walk.found) walk.frames[walk.count++] = Frame{from, is_fault};
 
-    // The symbol tables are read only now, when a report needs them. Each
-    // routine inlined at a frame's address has its own line, with that
-    // address, and counts as a caller.
-    // Only the reading returns here on a fault: one in writing a line is a
-    // fault in the report, which ends the process.
+    // The symbol tables are read only now, when a report needs them.
+    // Only the reading returns here on a fault: one in `take` is a fault in
+    // the report, which ends the process.
     volatile int i = 0;
-    volatile int shown = 0;
     if (sigsetjmp(reading_places, 1) == 0) {
         places_being_read = 1;
         backtrace_state* state = backtrace_create_state(nullptr, 0, ignore_backtrace_error, nullptr);
@@ -283,21 +278,14 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
             places_being_read = 1;
             std::vector<CodePlace> places = places_of(state, walk.frames[i]);
             places_being_read = 0;
-            for (const CodePlace& place : places) {
-                line(walk.frames[i].ip, place, data);
-                shown = shown + 1;
-                if (place.routine == "main" || shown > max_callers) return;
-            }
+            if (!take(Call{walk.frames[i].ip, places.data(), places.size()}, data)) return;
             i = i + 1;
         }
         return;
     }
-    // Reading the places faulted: the frames not yet shown, by address.
-    while (i < walk.count && shown <= max_callers) {
-        line(walk.frames[i].ip, CodePlace{}, data);
-        shown = shown + 1;
-        i = i + 1;
-    }
+    // Reading the places faulted: the frames not yet handed on, by address.
+    const CodePlace unknown;
+    while (i < walk.count && take(Call{walk.frames[i].ip, &unknown, 1}, data)) i = i + 1;
 }
 
 }  // namespace conrt::platform

@@ -29,27 +29,25 @@ constexpr unsigned char esc = 27;
 
 struct NamedKey {
     std::uint8_t scan_code;
-    std::uint16_t key_code;
     bool enhanced;
 };
 
-constexpr NamedKey up{scan_up, 0x26, true};
-constexpr NamedKey down{scan_down, 0x28, true};
-constexpr NamedKey right{scan_right, 0x27, true};
-constexpr NamedKey left{scan_left, 0x25, true};
-constexpr NamedKey home{scan_home, 0x24, true};
-constexpr NamedKey end{scan_end, 0x23, true};
-constexpr NamedKey insert{scan_insert, 0x2D, true};
-constexpr NamedKey del{scan_delete, 0x2E, true};
-constexpr NamedKey page_up{scan_page_up, 0x21, true};
-constexpr NamedKey page_down{scan_page_down, 0x22, true};
-constexpr NamedKey keypad_5{scan_keypad_5, 0x0C, false};
+constexpr NamedKey up{scan_up, true};
+constexpr NamedKey down{scan_down, true};
+constexpr NamedKey right{scan_right, true};
+constexpr NamedKey left{scan_left, true};
+constexpr NamedKey home{scan_home, true};
+constexpr NamedKey end{scan_end, true};
+constexpr NamedKey insert{scan_insert, true};
+constexpr NamedKey del{scan_delete, true};
+constexpr NamedKey page_up{scan_page_up, true};
+constexpr NamedKey page_down{scan_page_down, true};
+constexpr NamedKey keypad_5{scan_keypad_5, false};
 
 // F1 ... F12.
 constexpr NamedKey function_key(int k)
 {
-    return {static_cast<std::uint8_t>(k <= 10 ? scan_f1 - 1 + k : scan_f11 - 11 + k),
-            static_cast<std::uint16_t>(0x6F + k), false};
+    return {static_cast<std::uint8_t>(k <= 10 ? scan_f1 - 1 + k : scan_f11 - 11 + k), false};
 }
 
 // The keys of the final letters that CSI and SS3 sequences share.
@@ -82,7 +80,6 @@ KeyEvent named(const NamedKey& k, unsigned modifiers)
 {
     KeyEvent e;
     e.scan_code = k.scan_code;
-    e.key_code = k.key_code;
     e.enhanced = k.enhanced;
     e.modifiers = modifiers;
     return e;
@@ -102,35 +99,21 @@ constexpr KeyRow key_rows[] = {
     {scan_backslash, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
 };
 
-// The key event of a character byte below 128, as typed on its own.
-// Letters and digits carry their virtual key codes, which are their
-// upper-case characters; the punctuation keys, whose codes depend on the
-// keyboard layout, carry none.
+// The key event of a character byte below 128, as typed on its own. It
+// carries no key code: screen mode reads that only of the modifier and
+// lock keys, which a terminal never sends.
 KeyEvent ascii_key(unsigned char c)
 {
     KeyEvent e;
     e.character = c;
     switch (c) {
-    case 9:
-        e.scan_code = scan_tab;
-        e.key_code = 0x09;
-        return e;
-    case 13:
-        e.scan_code = scan_enter;
-        e.key_code = 0x0D;
-        return e;
-    case esc:
-        e.scan_code = scan_esc;
-        e.key_code = 0x1B;
-        return e;
-    case ' ':
-        e.scan_code = scan_space;
-        e.key_code = ' ';
-        return e;
+    case 9: e.scan_code = scan_tab; return e;
+    case 13: e.scan_code = scan_enter; return e;
+    case esc: e.scan_code = scan_esc; return e;
+    case ' ': e.scan_code = scan_space; return e;
     case 127:  // Backspace
         e.character = 8;
         e.scan_code = scan_backspace;
-        e.key_code = 0x08;
         return e;
     default: break;
     }
@@ -150,8 +133,6 @@ KeyEvent ascii_key(unsigned char c)
             if (key != c && row.shifted[i] != c) continue;
             e.scan_code = static_cast<std::uint8_t>(row.first_scan_code + i);
             if (key != c) e.modifiers = shift;
-            if (key >= 'a' && key <= 'z') e.key_code = static_cast<std::uint16_t>(key - 'a' + 'A');
-            if (key >= '0' && key <= '9') e.key_code = static_cast<std::uint16_t>(key);
             return e;
         }
     }

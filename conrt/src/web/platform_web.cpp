@@ -83,20 +83,18 @@ void give_back_report_memory()
 
 void exit_process(int code) { _exit(code); }
 
-void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
-                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+void walk_calls(std::uintptr_t from, bool is_fault, bool (*take)(const Call& call, void* data), void* data)
 {
     static std::uintptr_t offsets[most_callers + 1];
     static char names[(most_callers + 1) * 128];
-    int count = conrt_web_calls(from, is_fault, max_callers + 1, offsets, names, sizeof names);
+    int count = conrt_web_calls(from, is_fault, most_callers + 1, offsets, names, sizeof names);
     const char* name = names;
     for (int i = 0; i < count; ++i) {
         std::string symbol = name;
         name += symbol.size() + 1;
         CodePlace place;
         place.routine = demangled(symbol);
-        line(offsets[i], place, data);
-        if (place.routine == "main") break;
+        if (!take(Call{offsets[i], &place, 1}, data)) break;
     }
 }
 

@@ -442,8 +442,7 @@ std::uintptr_t caller_of_outermost(const std::uintptr_t* routines, std::size_t c
     return caller;
 }
 
-void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
-                void (*line)(std::uintptr_t address, const CodePlace& place, void* data), void* data)
+void walk_calls(std::uintptr_t from, bool is_fault, bool (*take)(const Call& call, void* data), void* data)
 {
     const CodePlaces places;
     CONTEXT context;
@@ -454,25 +453,21 @@ void walk_calls(std::uintptr_t from, bool is_fault, int max_callers,
         RtlCaptureContext(&context);
     }
     bool at_fault = found;
-    int shown = 0;
-    // Each routine inlined at a frame's address has its own line, with that
-    // address, and counts as a caller. False once the walk is done.
-    auto show = [&](std::uintptr_t ip, std::uintptr_t pc) {
-        for (const CodePlace& place : places.at(pc)) {
-            line(ip, place, data);
-            if (place.routine == "main" || ++shown > max_callers) return false;
-        }
-        return true;
+    int calls = 0;
+    // False once the walk is done.
+    auto hand_on = [&](std::uintptr_t ip, std::uintptr_t pc) {
+        const std::vector<CodePlace> at = places.at(pc);
+        return take(Call{ip, at.data(), at.size()}, data) && ++calls <= most_callers;
     };
     // A broken stack could lead the walk round in circles; the bound ends it.
     for (int step = 0; step < 1000; ++step) {
         auto ip = static_cast<std::uintptr_t>(context.Rip);
         if (!found && ip == from) found = true;
-        if (found && !show(ip, at_fault ? ip : ip - 1)) return;
+        if (found && !hand_on(ip, at_fault ? ip : ip - 1)) return;
         if (!unwind(context, at_fault)) break;
         at_fault = false;
     }
-    if (shown == 0) show(from, is_fault ? from : from - 1);
+    if (!found) hand_on(from, is_fault ? from : from - 1);
 }
 
 }  // namespace conrt::platform
