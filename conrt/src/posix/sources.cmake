@@ -1,13 +1,13 @@
-# The POSIX port: input and output, files and the console on a terminal
-# (io_posix.cpp, console_terminal.cpp, terminal_keys.cpp), and faults, the
+# The POSIX port: input and output and files (io_posix.cpp), faults, the
 # memory set aside for the report, the exit and the back-trace
-# (platform_posix.cpp). What POSIX leaves to the system and the processor
-# (machine.hpp) is in a folder of their own.
+# (platform_posix.cpp), and the console on a terminal (terminal/). What
+# POSIX leaves to the system and the processor (machine.hpp) is in a
+# folder for each pair.
 target_sources(conrt PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/console_terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/terminal_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/console_terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/terminal_keys.cpp
 )
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")

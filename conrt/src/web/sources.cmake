@@ -4,9 +4,9 @@
 # too; faults, the exit and the back-trace are the page's
 # (platform_web.cpp, with the page's side in platform_web.js).
 target_sources(conrt PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/../posix/console_terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/console_terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../posix/io_posix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../posix/terminal_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/terminal_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform_web.cpp
 )
 
