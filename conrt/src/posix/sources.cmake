@@ -17,15 +17,6 @@ else()
                       "posix/machine.hpp says what one needs")
 endif()
 
-# The report's walk of the calls looks up each frame in the frame tables.
-# A static link by GCC gets no search table of them unless asked for
-# one; the unwinder then knows only the tables that the start files
-# register, after the runtime's start-up, so a stop in the start-up found
-# no frame and aborted. With the table, those look-ups need nothing; once
-# the tables are registered, the first look-up sorts them on the heap, or
-# searches them in turn when the heap has no room.
-target_link_options(conrt INTERFACE -Wl,--eh-frame-hdr)
-
 # GCC's back-trace library, from the compiler's own folder; the installed
 # package finds it there again, with the compiler of the program it builds.
 include(${PROJECT_SOURCE_DIR}/cmake/conrt-backtrace.cmake)
