@@ -2,8 +2,9 @@
 // The build picks one port, each in its folder with its own sources.cmake:
 //   posix/         POSIX systems: input and output, files, faults and the
 //                  back-trace, with terminal/'s console; what POSIX leaves
-//                  to the system and the processor (posix/machine.hpp) is
-//                  in a folder for each pair:
+//                  to the system and the processor (posix/machine.hpp),
+//                  and a program's link options, are in a folder for each
+//                  pair:
 //   linux_x86_64/  Linux on x86-64
 //   windows/       Windows on x86-64, with the Win32 console window
 //   web/           a web page (emscripten), with posix/'s input and

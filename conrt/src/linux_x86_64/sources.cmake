@@ -12,3 +12,9 @@ target_compile_options(conrt PUBLIC -msse2 -mfpmath=sse)
 # the tables are registered, the first look-up sorts them on the heap, or
 # searches them in turn when the heap has no room.
 target_link_options(conrt INTERFACE -Wl,--eh-frame-hdr)
+
+# A program is linked statically, so that it starts without the dynamic
+# loader's work; the sanitizers' run-time cannot be linked statically.
+if(NOT CONRT_SANITIZE)
+  set(conrt_program_link_options -static)
+endif()

@@ -1,8 +1,8 @@
 # The POSIX port: input and output and files (io_posix.cpp), faults, the
 # memory set aside for the report, the exit and the back-trace
 # (platform_posix.cpp), and the console on a terminal (terminal/). What
-# POSIX leaves to the system and the processor (machine.hpp) is in a
-# folder for each pair.
+# POSIX leaves to the system and the processor (machine.hpp), and the
+# options a program links with there, are in a folder for each pair.
 target_sources(conrt PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/io_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp
