@@ -83,6 +83,7 @@ public:
     void scroll_up(Rect r, std::uint16_t a) override { screen_.scroll_up(r, a); }
     void flush() override {}
     void show_cursor(bool shown) override { screen_.show_cursor(shown); }
+    void make_way_for_text() override { screen_.make_way_for_text(); }
     bool key_event_waiting(int) override { return !keys.empty(); }
 
     KeyEvent read_key() override
