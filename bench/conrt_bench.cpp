@@ -93,11 +93,14 @@ class OutputToFile {
 public:
     OutputToFile()
     {
-        conrt::start(conrt::Mode::plain);
         saved_ = dup(1);
         int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(fd, 1);
         close(fd);
+        // A benchmark has no program's start-up: the streams are bound here,
+        // to the file, as a program's are bound to its standard output.
+        conrt::open_standard_streams();
+        conrt::start(conrt::Mode::plain);
     }
     ~OutputToFile()
     {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "key_sequences.hpp"
-#include "posix/terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 namespace {
 

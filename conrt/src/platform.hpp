@@ -1,13 +1,16 @@
 // The platform layer: everything the runtime asks of the operating system.
 // The build picks one port, each in its folder with its own sources.cmake:
-//   posix/         POSIX systems: input and output, files, faults, the
-//                  back-trace and the console on a terminal; what POSIX
-//                  leaves to the system and the processor
-//                  (posix/machine.hpp) is in a folder for each pair:
+//   posix/         POSIX systems: input and output, files, faults and the
+//                  back-trace, with terminal/'s console; what POSIX leaves
+//                  to the system and the processor (posix/machine.hpp),
+//                  and a program's link options, are in a folder for each
+//                  pair:
 //   linux_x86_64/  Linux on x86-64
 //   windows/       Windows on x86-64, with the Win32 console window
 //   web/           a web page (emscripten), with posix/'s input and
-//                  output and console on the page's terminal
+//                  output and terminal/'s console on the page's terminal
+// terminal/ is no port: the console on a terminal and the decoding of the
+// key sequences terminals send, which the POSIX and the web ports list.
 // Nothing above this layer knows which runs.
 // Failure codes are those of errors.hpp, 0 for none.
 #pragma once

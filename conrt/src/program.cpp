@@ -7,9 +7,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#ifdef CONRT_MARK_START_UP
-#include <cstdio>
-#endif
 #include <exception>
 #include <iterator>
 
@@ -216,19 +213,10 @@ void finish_at_exit()
     if (exit_code != 0) platform::exit_process(exit_code);
 }
 
-// The start-up, before the program's first statement and before the
-// constructors of the program's own static objects, which may write and
-// read already: every program that does input or output links this file,
-// whether or not it calls start.
-// Priority 101 is the first one left to programs and libraries.
-[[gnu::constructor(101)]] void start_up()
+}  // namespace
+
+void start_up()
 {
-#ifdef CONRT_MARK_START_UP
-    // The test copies say that the runtime's start-up has begun, so that a
-    // test tells a crash of the C library's own start-up, which comes
-    // before it, from a crash of the runtime's.
-    std::fputs("start-up begun\n", stderr);
-#endif
     platform::hold_standard_handles();
     open_standard_streams();
     // Without the stack and the memory set aside for the report, a later
@@ -238,8 +226,6 @@ void finish_at_exit()
     std::set_terminate(stop_at_terminate);
     std::atexit(finish_at_exit);
 }
-
-}  // namespace
 
 bool stop_under_way() { return stopping; }
 

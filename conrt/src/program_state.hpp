@@ -6,6 +6,14 @@
 
 namespace conrt {
 
+// The runtime's start-up: binds the streams to the standard handles, arms
+// the faults, the ending signals and the stop at an exception no handler
+// takes, and runs the exit sequence at exit. A program's start-up object
+// (start_up.cpp) calls it before everything else; a test, fuzz target or
+// benchmark that runs a piece of a program as a whole program calls it
+// itself, once.
+void start_up();
+
 // The run-time error stop with error number n, raised at `address`: a
 // return address in the program, or a faulting instruction (is_fault).
 [[noreturn]] void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault);

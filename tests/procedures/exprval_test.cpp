@@ -20,6 +20,7 @@
 
 #include <conrt/conrt.hpp>
 
+#include "child_program.hpp"
 #include "environment.hpp"
 #include "exprval.hpp"
 
@@ -382,6 +383,7 @@ TEST(ExprvalProvedDeathTest, ZeroDivisorStopsWithError200)
 {
     EXPECT_EXIT(
         {
+            testing_support::start_as_program();
             conrt::start(conrt::Mode::plain);
             PROVED(7, 0, DELENO);
         },
@@ -438,6 +440,7 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
 #ifndef _WIN32
 [[noreturn]] void push_until_the_heap_runs_dry()
 {
+    testing_support::start_as_program();
     conrt::start(conrt::Mode::plain);
     // Room for the process as it is and for about a million nodes more.
     unsigned long pages = 0;

@@ -12,6 +12,7 @@
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
 
+#include "child_program.hpp"
 #include "environment.hpp"
 #include "test_files.hpp"
 
@@ -23,7 +24,11 @@ using testing_support::write_file;
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override { conrt::start(conrt::Mode::plain); }
+    void SetUp() override
+    {
+        testing_support::start_as_program();
+        conrt::start(conrt::Mode::plain);
+    }
     std::string path(const std::string& name) const { return dir.path() + "/" + name; }
 
     testing_support::TempDir dir;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "key_sequences.hpp"
-#include "posix/terminal_keys.hpp"
 #include "screen/screen_mode.hpp"
+#include "terminal/terminal_keys.hpp"
 
 using namespace conrt;
 

@@ -21,9 +21,16 @@
 
 #include <conrt/conrt.hpp>
 
+#include "program_state.hpp"
 #include "test_files.hpp"
 
 namespace testing_support {
+
+void start_as_program()
+{
+    static const bool started = (conrt::start_up(), true);
+    (void)started;
+}
 
 #ifdef _WIN32
 // The child of a death test runs the test from its start up to the death
@@ -48,7 +55,9 @@ ChildResult run_as_program(const std::function<void()>& body)
             _dup2(fd, 1);
             _close(fd);
             SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
-            // The streams were bound to the standard handles before main.
+            start_as_program();
+            // The streams may have been bound to the standard handles
+            // before: bound anew to the one just set.
             conrt::open_standard_streams();
             body();
             conrt::end_program();
@@ -74,6 +83,9 @@ ChildResult run_as_program(const std::function<void()>& body, const std::vector<
         if (fd < 0) _exit(126);
         dup2(fd, STDOUT_FILENO);
         close(fd);
+        // The limits are the body's: the start-up sets its memory aside
+        // first, as a program's does before its first statement.
+        start_as_program();
         set_limits(limits);
         conrt::start(conrt::Mode::plain);
         body();

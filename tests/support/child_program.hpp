@@ -12,6 +12,13 @@
 
 namespace testing_support {
 
+// Starts the runtime in this process as a program's start-up does, once
+// however often it is called: the streams bound to the standard handles,
+// the faults and the ending signals armed, so that a stop ends the process
+// with its number and report. The tests' processes are no programs and
+// start it only where a test runs a program's pieces as the program does.
+void start_as_program();
+
 struct ChildResult {
     int exit_code = -1;  // -1 when ended by a signal
     std::string output;  // standard output, byte for byte

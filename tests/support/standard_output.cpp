@@ -10,6 +10,7 @@
 
 #include <conrt/program.hpp>
 
+#include "child_program.hpp"
 #include "streams.hpp"
 #include "test_files.hpp"
 
@@ -30,7 +31,11 @@ void follow_descriptor_1()
 
 }  // namespace
 
-void PlainModeProcedures::SetUp() { conrt::start(conrt::Mode::plain); }
+void PlainModeProcedures::SetUp()
+{
+    start_as_program();
+    conrt::start(conrt::Mode::plain);
+}
 
 std::string output_of(const std::function<void()>& write)
 {

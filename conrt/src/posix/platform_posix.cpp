@@ -117,12 +117,6 @@ namespace {
 
 void (*end_stop)();
 
-// The signals whose default action ends the process, but for the faults
-// that arm_faults takes and the two it ignores; the real-time signals end
-// it too.
-constexpr int end_signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM,
-                               SIGTERM, SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
-
 // The handler of the ending signals, which may land at any instant of the
 // program's flow: it touches only its own flag and what end_stop may (see
 // arm_end_signals in platform.hpp).
@@ -156,7 +150,7 @@ void arm_end_signals(void (*on_end)())
     sa.sa_handler = on_end_signal;
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
-    for (int s : end_signals) catch_end_signal(s, sa);
+    for (const int* s = end_signals.first; s != end_signals.last; ++s) catch_end_signal(*s, sa);
     // SIGRTMIN and SIGRTMAX are calls into the C library, not constants.
     for (int s = SIGRTMIN, last = SIGRTMAX; s <= last; ++s) catch_end_signal(s, sa);
 }

@@ -1,13 +1,13 @@
-# The POSIX port: input and output, files and the console on a terminal
-# (io_posix.cpp, console_terminal.cpp, terminal_keys.cpp), and faults, the
+# The POSIX port: input and output and files (io_posix.cpp), faults, the
 # memory set aside for the report, the exit and the back-trace
-# (platform_posix.cpp). What POSIX leaves to the system and the processor
-# (machine.hpp) is in a folder of their own.
+# (platform_posix.cpp), and the console on a terminal (terminal/). What
+# POSIX leaves to the system and the processor (machine.hpp), and the
+# options a program links with there, are in a folder for each pair.
 target_sources(conrt PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/console_terminal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/io_posix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform_posix.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/terminal_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/console_terminal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../terminal/terminal_keys.cpp
 )
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
@@ -16,15 +16,6 @@ else()
   message(FATAL_ERROR "conrt has no port for ${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}: "
                       "posix/machine.hpp says what one needs")
 endif()
-
-# The report's walk of the calls looks up each frame in the frame tables.
-# A static link by GCC gets no search table of them unless asked for
-# one; the unwinder then knows only the tables that the start files
-# register, after the runtime's start-up, so a stop in the start-up found
-# no frame and aborted. With the table, those look-ups need nothing; once
-# the tables are registered, the first look-up sorts them on the heap, or
-# searches them in turn when the heap has no room.
-target_link_options(conrt INTERFACE -Wl,--eh-frame-hdr)
 
 # GCC's back-trace library, from the compiler's own folder; the installed
 # package finds it there again, with the compiler of the program it builds.

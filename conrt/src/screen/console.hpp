@@ -3,7 +3,7 @@
 // (screen.cpp), the key translation (key_codes.cpp) and the line editor
 // (line_editor.cpp) reach the console only through this interface, so they
 // run unchanged on every implementation: a terminal
-// (posix/console_terminal.cpp), the Win32 console window
+// (terminal/console_terminal.cpp), the Win32 console window
 // (windows/console_windows.cpp), and an in-memory console in the tests.
 #pragma once
 

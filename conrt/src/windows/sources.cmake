@@ -24,3 +24,7 @@ if(TARGET conrt::backtrace)
                         INTERFACE $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_LIBDIR}/libconrt_backtrace.a>)
   install(FILES ${CONRT_BACKTRACE_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME libconrt_backtrace.a)
 endif()
+
+# A program is linked statically, so that it needs nothing but Windows
+# itself.
+set(conrt_program_link_options -static)

@@ -15,7 +15,7 @@
 // CSI is ESC [ and SS3 is ESC O. Alt here is always the left Alt key; the
 // right one (AltGr) only types characters.
 
-#include "posix/terminal_keys.hpp"
+#include "terminal/terminal_keys.hpp"
 
 #include <conrt/keys.hpp>
 

@@ -62,8 +62,8 @@
 
 #include "code_page.hpp"
 #include "platform.hpp"
-#include "posix/terminal_keys.hpp"
 #include "screen/console.hpp"
+#include "terminal/terminal_keys.hpp"
 
 namespace conrt {
 
