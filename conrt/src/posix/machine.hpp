@@ -15,21 +15,19 @@ struct FaultRegisters {
 };
 FaultRegisters fault_registers(const void* signal_context);
 
-// The signals whose default action ends the process, but for the faults
-// that arm_faults takes, the two it ignores and the real-time ones (POSIX's
-// range, SIGRTMIN to SIGRTMAX): POSIX's and the system's own, from `first`
-// up to `last`, excluded. Data, not a call: the start-up walks it once.
-struct SignalList {
-    const int* first;
-    const int* last;
-};
-extern const SignalList end_signals;
-
-// What the processor does on its own: whether an integer division by zero
-// traps, and whether the floating-point exceptions that set_float_traps
-// enables trap. Where one does not, the faults' signal never comes, and the
-// runtime must find the case itself to stop with its number.
-extern const bool integer_division_traps;
-extern const bool float_exceptions_trap;
-
 }  // namespace conrt::platform
+
+// The system's own facts, constants of the header its folder puts on the
+// include path:
+//   end_signals              the signals whose default action ends the
+//                            process, but for the faults that arm_faults
+//                            takes, the two it ignores and the real-time
+//                            ones (POSIX's range, SIGRTMIN to SIGRTMAX):
+//                            POSIX's and the system's own
+//   integer_division_traps   whether the processor traps an integer
+//   float_exceptions_trap    division by zero, and the floating-point
+//                            exceptions that set_float_traps enables;
+//                            where one does not, the faults' signal never
+//                            comes, and the runtime must find the case
+//                            itself to stop with its number
+#include "system_facts.hpp"

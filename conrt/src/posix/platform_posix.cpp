@@ -150,7 +150,7 @@ void arm_end_signals(void (*on_end)())
     sa.sa_handler = on_end_signal;
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigemptyset(&sa.sa_mask);
-    for (const int* s = end_signals.first; s != end_signals.last; ++s) catch_end_signal(*s, sa);
+    for (int s : end_signals) catch_end_signal(s, sa);
     // SIGRTMIN and SIGRTMAX are calls into the C library, not constants.
     for (int s = SIGRTMIN, last = SIGRTMAX; s <= last; ++s) catch_end_signal(s, sa);
 }
