@@ -15,7 +15,8 @@
 // back-trace are not those of the Linux one.
 //
 // Besides, every relative link in the README and the pages leads to a file
-// of the repository.
+// of the repository, and the runtime's page lists the run-time error
+// numbers with the names errors.hpp gives them.
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,42 @@ TEST(DocsLinks, EveryRelativeLinkLeadsToAFile)
             }
         }
     }
+}
+
+// The numbers and their names, NAME = NUMBER, as errors.hpp declares them.
+std::map<int, std::string> declared_numbers()
+{
+    static const std::regex enumerator("^\\s*([a-z_]+) = ([0-9]+),");
+    std::map<int, std::string> numbers;
+    std::smatch m;
+    for (const std::string& line : lines_of(read_file((source_dir / "conrt/include/conrt/errors.hpp").string()))) {
+        if (std::regex_search(line, m, enumerator)) numbers.emplace(std::stoi(m[2]), m[1]);
+    }
+    return numbers;
+}
+
+// The rows "| NUMBER | `NAME` | meaning |" of the runtime page's table.
+std::map<int, std::string> documented_numbers()
+{
+    static const std::regex row("^\\| ([0-9]+) \\| `([a-z_]+)` \\| [^|]+ \\|$");
+    std::map<int, std::string> numbers;
+    std::smatch m;
+    for (const std::string& line : lines_of(read_file((source_dir / "docs/runtime.md").string()))) {
+        if (std::regex_match(line, m, row)) {
+            EXPECT_TRUE(numbers.emplace(std::stoi(m[1]), m[2]).second) << "twice: " << line;
+        }
+    }
+    return numbers;
+}
+
+// The web pages take each number's meaning from that table, so a number
+// missing there would show no meaning, and one the header lacks none
+// that the runtime can stop with.
+TEST(DocsErrorNumbers, TheRuntimePageListsEveryNumberOfTheHeader)
+{
+    const std::map<int, std::string> declared = declared_numbers();
+    ASSERT_GE(declared.size(), 30U) << "errors.hpp read as it is written";
+    EXPECT_EQ(documented_numbers(), declared);
 }
 
 }  // namespace
