@@ -8,8 +8,8 @@
 // the terminal is the program's console: it reads what is typed there, and
 // the screen-mode programs place their output in its 80 × 25 window.
 //
-// When a run ends, #exit-code holds its exit code and #transcript its
-// output as text: in plain mode everything written, line ends as written
+// When a run ends, #exit-code holds its exit code, #exit-meaning what the
+// code means, and #transcript its output as text: in plain mode everything written, line ends as written
 // (CR LF); on the console the terminal's text, each row ended by CR LF,
 // every screen the run cleared in its turn before the last.
 
@@ -165,6 +165,16 @@ document.getElementById('copy').onclick = () => {
   if (run) navigator.clipboard.writeText(run.ended ? document.getElementById('transcript').textContent : transcriptOf(run));
 };
 
+// What an exit code says of the run: a run-time error number's meaning is
+// the runtime's table's, which the page links to; the page's Ctrl+C ends
+// the run as SIGINT ends a process.
+function exitMeaning(current, code) {
+  if (current.interrupted) return 'ended by Ctrl+C, as a process is by SIGINT (128 + 2)';
+  if (code === 0) return 'a normal end';
+  if (code in conrtErrorMeanings) return 'run-time error, ' + conrtErrorMeanings[code];
+  return 'the program\'s own stop, with no report';
+}
+
 function finish(current, code) {
   if (current.ended) return;
   current.ended = true;
@@ -180,6 +190,8 @@ function finish(current, code) {
     showFiles();
     document.getElementById('transcript').textContent = transcript;
     document.getElementById('exit-code').textContent = String(code);
+    document.getElementById('exit-meaning').textContent = exitMeaning(current, code);
+    document.getElementById('exit-table').hidden = current.interrupted || !(code in conrtErrorMeanings);
     document.getElementById('exit').hidden = false;
     document.getElementById('state').textContent = 'ended';
   };
@@ -193,6 +205,7 @@ function start() {
   screens = [];
   screensFrom = 0;
   document.getElementById('exit-code').textContent = '';
+  document.getElementById('exit-meaning').textContent = '';
   document.getElementById('exit').hidden = true;
   document.getElementById('transcript').textContent = '';
   document.getElementById('state').textContent = 'loading the program…';
@@ -228,7 +241,10 @@ function start() {
       columns: 80,
       rows: 25,
       write: (bytes) => show(decoder.decode(bytes, {stream: true})),
-      interrupt: () => finish(current, 130),
+      interrupt: () => {
+        current.interrupted = true;
+        finish(current, 130);
+      },
     };
   }
   current.module = module;

@@ -239,7 +239,9 @@ describe('stops', () => {
     await page.close();
   });
 
-  test('depsort without TOPO.DTA: error 2', async () => {
+  // The status says what the number means, as the runtime's table of the
+  // numbers says it, and links to that table in the site.
+  test('depsort without TOPO.DTA: error 2, the file not found', async () => {
     const page = await open('depsort.html?input=');
     await ended(page);
     await page.click('#file-list tr[data-name="TOPO.DTA"] button.delete');
@@ -247,8 +249,34 @@ describe('stops', () => {
     const {exitCode, transcript} = await ended(page);
     assert.equal(exitCode, 2);
     assert.match(transcript, /^Runtime error 2 at \$[0-9A-F]{16}\r\n  \$[0-9A-F]{16}  /);
+    const status = await page.$eval('#exit', (e) => e.innerText.trim());
+    assert.match(status, /^, exit code 2: run-time error, file not found: .+ \(the run-time error numbers\)$/);
+    const links = await page.$$eval('#exit a', (as) => as.filter((a) => a.offsetParent !== null).map((a) => a.href));
+    assert.deepEqual(links, [`${origin}/docs/runtime.html#the-run-time-error-numbers`]);
+    const meaning = await page.$eval('#exit-meaning', (e) => e.textContent);
     const want = await nativeRun(page, 'depsort', '');
     assert.equal(want.exitCode, 2);
+    // The table the link leads to gives 2 the meaning shown.
+    await page.goto(links[0]);
+    const row = await page.evaluate(() => {
+      let table = document.getElementById('the-run-time-error-numbers');
+      while (table.tagName !== 'TABLE') table = table.nextElementSibling;
+      const tr = [...table.querySelectorAll('tbody tr')].find((r) => r.cells[0].textContent === '2');
+      return tr && tr.cells[2].textContent;
+    });
+    assert.equal(meaning, `run-time error, ${row}`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // bisect given a word: the number's meaning, in the words of the table.
+  test('bisect given a word: error 106, not a number', async () => {
+    const page = await open('bisect.html?input=' + encodeURIComponent('abc\n'));
+    const {exitCode} = await ended(page);
+    assert.equal(exitCode, 106);
+    assert.equal(await page.$eval('#exit-meaning', (e) => e.textContent),
+                 'run-time error, not a number: the text read as a number is not one');
+    assert.equal(await page.$eval('#exit-table', (e) => e.hidden), false);
     await page.close();
   });
 });
@@ -405,6 +433,8 @@ describe('the page as its user finds it', () => {
     await page.keyboard.up('Control');
     const {exitCode, transcript} = await ended(page);
     assert.equal(exitCode, 130);
+    assert.equal(await page.$eval('#exit-meaning', (e) => e.textContent), 'ended by Ctrl+C, as a process is by SIGINT (128 + 2)');
+    assert.equal(await page.$eval('#exit-table', (e) => e.hidden), true);
     await page.click('#copy');
     await page.waitForFunction((t) => navigator.clipboard.readText().then((c) => c === t), {timeout: deadline}, transcript);
     await page.close();
@@ -427,7 +457,7 @@ describe('the page as its user finds it', () => {
     await page.keyboard.press('Enter');
     const {exitCode, transcript} = await ended(page);
     assert.equal(exitCode, 0);
-    assert.equal(await page.$eval('#controls', (e) => e.innerText.trim()), 'Restart Copy the transcript ended, exit code 0');
+    assert.equal(await page.$eval('#controls', (e) => e.innerText.trim()), 'Restart Copy the transcript ended, exit code 0: a normal end');
     const prompt = 'počet dam (číslo <=0 znamená konec): ';
     assert.match(transcript, new RegExp(`^${prompt.replace(/[()]/g, '\\$&')}4\r\n\\(2,4,1,3,\\)\r\n\\(3,1,4,2,\\)\r\n` +
                                         `úloha má 2 řešení\r\nstiskni klávesu\\.\\.\\.\r\n` +
