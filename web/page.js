@@ -19,6 +19,10 @@ const input = new URLSearchParams(location.hash.slice(1)).get('input') ??
 
 document.getElementById('shows').textContent = program.shows;
 document.getElementById('reads').textContent = program.input;
+if (program.note) {
+  document.getElementById('note').textContent = program.note;
+  document.getElementById('note').hidden = false;
+}
 if (!program.test) document.getElementById('documentation').hidden = false;
 
 const terminal = new Terminal({cols: 80, rows: 25, scrollback: 5000});

@@ -440,6 +440,31 @@ describe('the page as its user finds it', () => {
     await page.close();
   });
 
+  // A function or cursor key at the key wait leaves its second code, a
+  // character, as the first of the next line, which is then no number:
+  // the page's note says so, and the program stops with 106.
+  test('queens: a function or cursor key at the key wait, then 106', async () => {
+    const page = await open('queens.html');
+    assert.match(await page.$eval('#note', (e) => e.hidden ? '' : e.textContent), /F1 ";".*106/);
+    const keys = [['F1', ';'], ['F12', 'ć'], ['ArrowUp', 'H'], ['Home', 'G'], ['Delete', 'S']];
+    for (const [key, character] of keys) {
+      await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+      await page.keyboard.type('4');
+      await page.keyboard.press('Enter');
+      await waitForScreen(page, /stiskni klávesu\.\.\./);
+      await page.keyboard.press(key);
+      await waitForScreen(page, new RegExp(`^počet dam \\(číslo <=0 znamená konec\\): ${character}$`, 'm'));
+      await page.keyboard.type('5');
+      await page.keyboard.press('Enter');
+      const {exitCode} = await ended(page);
+      assert.equal(exitCode, 106, key);
+      assert.match(await page.$eval('#exit-meaning', (e) => e.textContent), /^run-time error, not a number/, key);
+      await page.click('#restart');
+    }
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   // The status names an exit code once there is one; the screen-mode
   // transcript holds each screen the run cleared, in order; an erased
   // character leaves no blank behind.
