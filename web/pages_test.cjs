@@ -435,6 +435,17 @@ describe('the page as its user finds it', () => {
     await page.close();
   });
 
+  // The page starts with the sample the documentation explains.
+  test('depsort\'s page starts with docs/samples/order.dta as TOPO.DTA', async () => {
+    const page = await open('depsort.html?input=');
+    const web = await ended(page);
+    const sample = fs.readFileSync(path.join(__dirname, '..', 'docs', 'samples', 'order.dta'));
+    assert.deepEqual((await pageFiles(page))['TOPO.DTA'], [...sample]);
+    assert.equal(await page.$eval('#file-text', (e) => e.value), sample.toString('latin1'));
+    assert.match(web.transcript, /^1 2\r\n1 8\r\n/);
+    await page.close();
+  });
+
   // A text file is saved and shown in code page 852, as the programs read
   // and write it; deleting it empties the editor.
   test('depsort\'s TOPO.DTA saved, shown and deleted', async () => {
