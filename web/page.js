@@ -80,9 +80,10 @@ terminal.parser.registerCsiHandler({final: 'X'}, (params) => {
 
 // The page's disk: the files a run finds in its directory and leaves there.
 const disk = new Map();
-// The file the user edits starts as an example (plain ASCII).
+// The file the user edits starts as the sample its documentation explains
+// (plain ASCII).
 if (program.edits) {
-  disk.set(program.edits, new TextEncoder().encode('1 2 2 4 4 6 2 10 4 8 6 3 1 3\r\n3 5 5 8 7 5 7 9 9 4 9 10 0\r\n'));
+  disk.set(program.edits, new TextEncoder().encode(program.sample));
   document.getElementById('editor').hidden = false;
   document.getElementById('file-label').textContent = program.edits;
   document.getElementById('save').textContent = 'Save as ' + program.edits;
