@@ -8,8 +8,11 @@
 // of RUNNING (web/running.md), which says what to do in the program's
 // page. A link to another of these pages leads to its HTML page, one to a
 // program's page (../NAME.html) stays, and a picture stays as it is (the
-// build copies the pictures beside the pages); a link to a file the site
-// does not hold (a source file, another document) keeps its text only.
+// build copies the pictures beside the pages), one to a program's source
+// file (../queens/queens.cpp, ../queens/queens.cpp#L70) leads to the site's
+// page of that file (../source/queens/queens.cpp.html), which the build
+// makes first; a link to a file the site does not hold (another document)
+// keeps its text only.
 // Each heading has the id that a link to it
 // (#the-exit-sequence-and-the-report) names, made from its text as GitHub
 // makes it.
@@ -32,8 +35,12 @@ const marked = new Marked({
       const text = this.parser.parseInline(tokens);
       const page = /^([a-z]+)\.md(#.*)?$/.exec(href);
       const programPage = /^\.\.\/([a-z]+)\.html(#.*)?$/.exec(href);
+      const source = /^\.\.\/([a-z]+\/[A-Za-z0-9_]+\.[ch]pp)(#L[0-9]+)?$/.exec(href);
       if (page && names.includes(page[1])) href = page[1] + '.html' + (page[2] || '');
       else if (programPage && names.includes(programPage[1])) ;
+      else if (source && fs.existsSync(path.join(site, 'source', source[1] + '.html'))) {
+        href = '../source/' + source[1] + '.html' + (source[2] || '');
+      }
       else if (!/^[a-z]+:/.test(href) && !href.startsWith('#')) return text;
       return `<a href="${escape(href)}"${title ? ` title="${escape(title)}"` : ''}>${text}</a>`;
     },

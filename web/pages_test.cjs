@@ -578,8 +578,99 @@ describe('the page as its user finds it', () => {
     assert.equal(await page.$eval('#editor', (e) => e.hidden), true);
     assert.equal(await page.$eval('#file-view', (e) => e.hidden), true);
     const links = await page.$$eval('a', (as) => as.filter((a) => a.offsetParent !== null).map((a) => a.href));
-    assert.deepEqual(links, [`${origin}/index.html`, `${origin}/docs/runmerge.html`]);
+    assert.deepEqual(links, [`${origin}/index.html`, `${origin}/docs/runmerge.html`,
+                             ...['main.cpp', 'runmerge.cpp', 'runmerge.hpp', 'soubor.cpp', 'soubor.hpp']
+                               .map((f) => `${origin}/source/runmerge/${f}.html`)]);
     assert.equal(await page.$eval('meta[name="viewport"]', (m) => m.content), 'width=device-width, initial-scale=1');
+    await page.close();
+  });
+});
+
+// Each program's source files, as the tree holds them, in pages of the site
+// with numbered lines that a link names (#L73): the program's page and its
+// documentation page link to them, so that a report's line is looked up
+// from the page.
+describe('the source, one click away', () => {
+  const root = path.join(__dirname, '..');
+  const sourcesOf = (name) => fs.readdirSync(path.join(root, name)).filter((f) => /\.[ch]pp$/.test(f)).sort()
+                                .map((f) => `${name}/${f}`);
+  // The lines of a source page: each one's id, its number and its text.
+  const linesOf = (page) => page.$$eval('pre.source .line', (ls) => ls.map((l) => {
+    const number = l.querySelector('a.number');
+    return [l.id, number.getAttribute('href'), number.textContent.trim(), l.textContent.slice(number.textContent.length + 1)];
+  }));
+
+  // The native program's report names the line (the page's, built
+  // without them, names the routines only).
+  test('queens\' report names line 73 of queens/queens.cpp: the page\'s link leads there', async () => {
+    const page = await open('queens.html?input=' + encodeURIComponent('ctyri\n'));
+    const {exitCode} = await ended(page);
+    assert.equal(exitCode, 106);
+    const report = await nativeRun(page, 'queens', 'ctyri\n');
+    assert.equal(report.exitCode, 106);
+    const named = /line ([0-9]+) of ([a-z]+\/[a-z_]+\.cpp)/.exec(report.output);
+    assert.ok(named, report.output);
+    const [, line, file] = named;
+    assert.deepEqual([line, file], ['73', 'queens/queens.cpp']);
+    const links = await page.$$eval('#source a', (as) => as.map((a) => [a.textContent, a.href]));
+    assert.deepEqual(links, [[file, `${origin}/source/${file}.html`]]);
+    await Promise.all([page.waitForNavigation(), page.click('#source a')]);
+    assert.equal(await page.$eval('h1', (h) => h.textContent), file);
+    // The line's number is the link to it; followed, the line is the one marked.
+    await page.click(`#L${line} a.number`);
+    assert.equal(page.url(), `${origin}/source/${file}.html#L${line}`);
+    const marked = await page.$eval(':target', (l) => [l.id, l.textContent]);
+    const text = fs.readFileSync(path.join(root, file), 'utf8').split('\n')[line - 1];
+    assert.deepEqual(marked, [`L${line}`, `${line} ${text}`]);
+    assert.equal(text.trim(), 'N = read_int();');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // Every file of each program's folder, every line as the file has it
+  // (the characters the page's markup escapes, <, > and &, among them).
+  test('each program\'s page links to each of its files, shown line by line', async () => {
+    const names = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
+    const page = await open('index.html');
+    let escaped = 0;
+    for (const name of names) {
+      const html = fs.readFileSync(path.join(site, `${name}.html`), 'utf8');
+      const links = [...html.matchAll(/<a href="(source\/[^"]*)">([^<]*)<\/a>/g)].map((m) => [m[2], m[1]]);
+      assert.deepEqual(links, sourcesOf(name).map((f) => [f, `source/${f}.html`]), name);
+      for (const file of sourcesOf(name)) {
+        const response = await page.goto(`${origin}/source/${file}.html`);
+        assert.equal(response.status(), 200, file);
+        const text = fs.readFileSync(path.join(root, file), 'utf8').replace(/\n$/, '').split('\n');
+        assert.deepEqual(await linesOf(page), text.map((t, i) => [`L${i + 1}`, `#L${i + 1}`, String(i + 1), t]), file);
+        escaped += text.filter((t) => /[<>&]/.test(t)).length;
+        // Back to the program and its documentation.
+        const back = await page.$$eval('p a', (as) => as.map((a) => a.href));
+        assert.deepEqual(back, [`${origin}/index.html`, `${origin}/${name}.html`, `${origin}/docs/${name}.html`], file);
+      }
+    }
+    assert.ok(escaped > 0, 'some line has a character the markup escapes');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The documentation's "Source:" links to the repository's files; in the
+  // site they lead to its pages of those files.
+  test('each documentation page\'s "Source:" links to the site\'s source pages', async () => {
+    const names = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
+    const page = await open('index.html');
+    for (const name of names) {
+      await page.goto(`${origin}/docs/${name}.html`);
+      const links = await page.evaluate(() => {
+        const p = [...document.querySelectorAll('p')].find((e) => e.textContent.startsWith('Source: '));
+        return p && [...p.querySelectorAll('a')].map((a) => [a.textContent, a.href]);
+      });
+      assert.ok(links && links.length > 0, name);
+      for (const [text, href] of links) {
+        assert.ok(sourcesOf(name).includes(text), `${name}: ${text}`);
+        assert.equal(href, `${origin}/source/${text}.html`, name);
+      }
+    }
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
