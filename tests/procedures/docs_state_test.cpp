@@ -176,8 +176,9 @@ TEST_F(DocsStateOfProcedures, DeeprecCallsByDepth)
     for (const Call& c : reader.calls) {
         std::string indent;
         for (int d = 1; d < c.depth; ++d) indent += "· ";
-        table += row({std::to_string(++number), std::to_string(c.depth),
-                      indent + code("m=" + std::to_string(c.m) + " n=" + std::to_string(c.n)), std::to_string(c.value)});
+        table +=
+            row({std::to_string(++number), std::to_string(c.depth),
+                 indent + code("m=" + std::to_string(c.m) + " n=" + std::to_string(c.n)), std::to_string(c.value)});
     }
     EXPECT_EQ(table_on_page(page("deeprec"), "deeprec A(2, 1)"), table);
 }
@@ -229,8 +230,8 @@ TEST_F(DocsStateInTempDir, RunmergeRunsOfEachPass)
         frame.close_work_files();
         const Keys dta = keys_of("data.dta");
         EXPECT_EQ(count_runs(dta), L);
-        table += row({std::to_string(++pass), runs_of(keys_of("data.111")), runs_of(keys_of("data.222")),
-                      runs_of(dta), std::to_string(L)});
+        table += row({std::to_string(++pass), runs_of(keys_of("data.111")), runs_of(keys_of("data.222")), runs_of(dta),
+                      std::to_string(L)});
     } while (L != 1 && pass < 30);
     EXPECT_EQ(table_on_page(page("runmerge"), "runmerge passes"), table);
 }
