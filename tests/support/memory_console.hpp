@@ -70,7 +70,7 @@ public:
         for (int row = window_.top; row <= window_.bottom; ++row) {
             if (!window_row(row).empty()) lowest = row;
         }
-        int row = cursor_.column == window_.left && cursor_.row > lowest ? cursor_.row : lowest + 1;
+        int row = conrt::row_for_text(cursor_, window_.left, lowest);
         if (row > window_.bottom) {
             scroll_up(window_, start_attribute);
             row = window_.bottom;

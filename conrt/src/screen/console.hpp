@@ -101,6 +101,16 @@ protected:
     ~Console() = default;
 };
 
+// The row where make_way_for_text puts text written past the console: the
+// cursor's, when it starts a row below every row written on (the lowest
+// being `lowest_written`, 0 for none), else the row below them; the
+// window's bottom + 1 stands for the row that scrolling the window makes.
+// Runs inside the signal handlers too.
+inline int row_for_text(Position cursor, int left, int lowest_written)
+{
+    return cursor.column == left && cursor.row > lowest_written ? cursor.row : lowest_written + 1;
+}
+
 // The platform's console in screen mode, or nullptr when standard input or
 // standard output is not a console.
 Console* open_console();

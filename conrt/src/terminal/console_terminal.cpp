@@ -94,14 +94,8 @@ struct TerminalState {
 };
 TerminalState state;
 
-// The row where text written past the console starts (see
-// Console::make_way_for_text); bottom + 1 stands for the row that
-// scrolling the window makes.
-int row_for_text()
-{
-    const int row = state.cursor_row;
-    return state.cursor_column == 1 && row > state.lowest_written ? row : state.lowest_written + 1;
-}
+// Runs inside the signal handlers too.
+int text_row() { return row_for_text({state.cursor_column, state.cursor_row}, 1, state.lowest_written); }
 
 // Runs inside the signal handlers too. Writes n bytes as far as the
 // terminal takes them; a way out has no one to tell of a refusal.
@@ -136,13 +130,23 @@ void restore_mode()
 // output left it.
 void move_below_picture()
 {
-    const int row = row_for_text();
+    const int row = text_row();
     const bool scroll = row > state.bottom;
     char move[24] = "\x1b[";
     char* end = std::to_chars(move + 2, move + sizeof move, scroll ? state.bottom : row).ptr;
     for (char c : {';', '1', 'H'}) *end++ = c;
     if (scroll) *end++ = '\n';
     send(move, static_cast<std::size_t>(end - move));
+}
+
+// Runs inside the signal handlers only: gives the terminal back, with the
+// cursor below the picture, when the program holds it.
+void give_back_terminal()
+{
+    if (!state.holds_terminal) return;
+    move_below_picture();
+    restore_mode();
+    state.holds_terminal = 0;
 }
 
 long long milliseconds_now()
@@ -245,7 +249,7 @@ public:
 
     void make_way_for_text() override
     {
-        const int row = row_for_text();
+        const int row = text_row();
         if (row > window_.bottom) {
             scroll_up(window_, own_attribute);
             place_cursor({1, window_.bottom});
@@ -596,11 +600,7 @@ void stop_by(int signal)
 void on_stop_signal(int signal)
 {
     const int saved_errno = errno;
-    if (state.holds_terminal) {
-        move_below_picture();
-        restore_mode();
-        state.holds_terminal = 0;
-    }
+    give_back_terminal();
     stop_by(signal);
     if (state.console_open && !state.holds_terminal && in_foreground()) take_terminal();
     errno = saved_errno;
@@ -678,10 +678,7 @@ void close_console()
 void close_console_at_signal()
 {
     state.console_open = 0;
-    if (!state.holds_terminal) return;
-    move_below_picture();
-    restore_mode();
-    state.holds_terminal = 0;
+    give_back_terminal();
 }
 
 }  // namespace conrt

@@ -156,8 +156,8 @@ public:
     void move_below_picture() const
     {
         const Position p = cursor();
-        const int row = row_for_text();
-        if (row == p.row) return;
+        const int row = row_for_text(p, window_.left, lowest_written_);
+        if (row == p.row && p.column == window_.left) return;
         if (row == p.row + 1 || row > window_.bottom) {
             if (row != p.row + 1) SetConsoleCursorPosition(output, coord_of({window_.left, window_.bottom}));
             DWORD written = 0;
@@ -240,14 +240,6 @@ private:
             if (characters[i] != L' ' || attributes[i] != attribute_) return false;
         }
         return true;
-    }
-
-    // The row where text written past the console starts; bottom + 1
-    // stands for the row that scrolling the window makes.
-    int row_for_text() const
-    {
-        const Position p = cursor();
-        return p.column == window_.left && p.row > lowest_written_ ? p.row : lowest_written_ + 1;
     }
 
     Rect window_;
