@@ -1,12 +1,14 @@
 // life on a real terminal: run in tmux, each test with a server of its own,
 // typed at with send-keys and read back with capture-pane, its colours with
 // capture-pane -e and the cursor's visibility from tmux's cursor_flag; and
-// the bytes it sends, read from a pseudo-terminal.
+// the bytes it sends, read from a pseudo-terminal; and the pace of its run.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +52,13 @@ protected:
         std::string all =
             t->tmux({"capture-pane", "-e", "-p", "-t", "0", "-S", std::to_string(r), "-E", std::to_string(r)});
         return all.erase(all.find_last_not_of('\n') + 1);
+    }
+    // The generation the status row shows, or -1.
+    int generation()
+    {
+        const std::string status = row(24);
+        const std::size_t at = status.rfind("generace ");
+        return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
     }
     int cells_alive()
     {
@@ -141,6 +150,23 @@ TEST_F(LifeTerminal, TheKeys)
     EXPECT_TRUE(row(23).ends_with(" generace 0"));
     EXPECT_EQ(row(24), "konec");
     expect_terminal_given_back();
+}
+
+// A generation every 100 ms: from the moment r is typed, no more
+// generations than the time passed allows. A busy machine only shows fewer
+// of them, so the bound holds whatever the load, and the run is waited for
+// without a limit of its own, to its tenth generation.
+TEST_F(LifeTerminal, ItsGenerationsRunTenASecond)
+{
+    const auto typed = std::chrono::steady_clock::now();
+    keys({"r"});
+    int shown = 0;
+    wait_for([&] { return (shown = generation()) >= 10; }, "ten generations run");
+    const auto passed = std::chrono::steady_clock::now() - typed;
+    EXPECT_LE(shown, passed / std::chrono::milliseconds(100) + 1)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(passed).count() << " ms";
+    keys({"q"});
+    EXPECT_EQ(t->exit_code(), 0);
 }
 
 TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)

@@ -1,6 +1,6 @@
 // life on the in-memory console: its generations against a Game of Life of
 // the test's own, and the screen against its board, cell by cell, with the
-// generation in the status row.
+// generation in the status row, written over the number shown before.
 
 #include <gtest/gtest.h>
 
@@ -152,6 +152,28 @@ TEST_F(Life, ClearingAndTogglingRedrawOnlyWhatChanged)
     EXPECT_EQ(life::GENERACE, 0);
     EXPECT_EQ(std::count(model.alive[2].begin(), model.alive[2].end(), true), 1);
     EXPECT_TRUE(model.alive[2][4]);
+}
+
+// The generation's number is written over the one shown before, with
+// blanks over the digits a longer one had: after a clear the board starts
+// at 0 again, and its next generations are shorter numbers.
+TEST_F(Life, TheGenerationIsShownWithoutTheDigitsOfTheOneBefore)
+{
+    struct Case {
+        int shown, now;
+    };
+    const Case cases[] = {{10, 0},  {10, 1},   {12, 3},   {99, 0}, {100, 1},
+                          {100, 7}, {100, 99}, {1000, 1}, {9, 10}, {1, 2}};
+    draw_all();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shown << " -> " << c.now);
+        life::GENERACE = c.shown;
+        life::KRESLI(false);
+        ASSERT_EQ(console.window_row(height), status + std::to_string(c.shown));
+        life::GENERACE = c.now;
+        life::KRESLI(false);
+        EXPECT_EQ(console.window_row(height), status + std::to_string(c.now));
+    }
 }
 
 }  // namespace

@@ -1,23 +1,28 @@
 // The terminal console's bytes on a pseudo-terminal whose other end the test
 // plays, against a VT terminal's model: the cursor after the last column of
 // a row, where terminals differ unless the next move is explicit; the
-// cursor position answer taken into the window; and the wait for the rest
-// of a sequence after its Esc. The console runs in a child process, driven
-// through its interface.
+// cursor position answer taken into the window; the colours' numbers; the
+// wait for the rest of a sequence after its Esc, and key_within's wait. The
+// console runs in a child process, driven through its interface.
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <conrt/screen.hpp>
+
 #include "pty.hpp"
 #include "screen/console.hpp"
+#include "screen/screen_mode.hpp"
+#include "streams.hpp"
 #include "vt_terminal.hpp"
 
 namespace {
@@ -217,6 +222,119 @@ TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
         }
         EXPECT_TRUE(in_time) << "the tail went out too late three times over";
         EXPECT_EQ(exit_code, 0);
+    }
+}
+
+// A cell's colours go out as SGR numbers in the terminal's order of the
+// colours, which puts red in bit 0 where the console puts blue; the upper
+// eight are the bright ones. Each colour is written once as the text and
+// once as the background, each from the terminal's own colours, where both
+// numbers are sent.
+TEST(TerminalConsole, TheSixteenColoursAsTextAndAsBackground)
+{
+    using namespace conrt;
+    struct Case {
+        Colour colour;
+        const char* text;
+        const char* background;
+    };
+    const Case cases[] = {
+        {black, "30", "40"},      {blue, "34", "44"},           {green, "32", "42"},        {cyan, "36", "46"},
+        {red, "31", "41"},        {magenta, "35", "45"},        {brown, "33", "43"},        {light_gray, "37", "47"},
+        {dark_gray, "90", "100"}, {light_blue, "94", "104"},    {light_green, "92", "102"}, {light_cyan, "96", "106"},
+        {light_red, "91", "101"}, {light_magenta, "95", "105"}, {yellow, "93", "103"},      {white, "97", "107"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "colour " << static_cast<int>(c.colour));
+        // The text on blue, the background under white text: neither is the
+        // terminal's own attribute for any colour.
+        PtyRun run = with_console([&](Console& console) {
+            console.write_cell({1, 1}, 't', colours(c.colour, blue));
+            console.write_cell({2, 1}, 'o', 0x07);
+            console.write_cell({3, 1}, 'b', colours(white, c.colour));
+            console.set_cursor({4, 1});
+            return 0;
+        });
+        EXPECT_EQ(run.exit_code, 0);
+        const std::string expected =
+            "\x1b[6n\x1b[" + std::string(c.text) + ";44mt\x1b[0mo\x1b[97;" + c.background + "mb\x1b[0m";
+        EXPECT_EQ(run.output, expected);
+    }
+}
+
+// From one attribute to another only the colour that changes is sent, the
+// background alone too; the terminal's own attribute is its reset, and
+// from it both colours are sent, as its own text colour need not be light
+// gray nor its background black.
+TEST(TerminalConsole, OnlyTheColourThatChangesIsSent)
+{
+    using namespace conrt;
+    struct Case {
+        const char* name;
+        BYTE from, to;
+        std::string sent;  // between the two cells
+    };
+    const Case cases[] = {
+        {"the background alone", colours(yellow, blue), colours(yellow, red), "\x1b[41m"},
+        {"the background alone to black", colours(yellow, blue), colours(yellow, black), "\x1b[40m"},
+        {"the background alone from black", colours(yellow, black), colours(yellow, dark_gray), "\x1b[100m"},
+        {"the background alone under light gray", colours(light_gray, blue), colours(light_gray, cyan), "\x1b[46m"},
+        {"the background alone from white", colours(black, white), colours(black, light_gray), "\x1b[47m"},
+        {"the text alone", colours(yellow, blue), colours(dark_gray, blue), "\x1b[90m"},
+        {"the text alone on black", colours(green, black), colours(light_green, black), "\x1b[92m"},
+        {"both", colours(yellow, blue), colours(white, red), "\x1b[97;41m"},
+        {"back to the terminal's own", colours(light_gray, blue), 0x07, "\x1b[0m"},
+        {"from the terminal's own, the background alone differing", 0x07, colours(light_gray, blue), "\x1b[37;44m"},
+        {"the same", colours(white, red), colours(white, red), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run = with_console([&](Console& console) {
+            console.write_cell({1, 1}, 'a', c.from);
+            console.write_cell({2, 1}, 'b', c.to);
+            return 0;
+        });
+        EXPECT_EQ(run.exit_code, 0);
+        const std::size_t a = run.output.find('a');
+        ASSERT_NE(a, std::string::npos) << testing::PrintToString(run.output);
+        EXPECT_EQ(run.output.substr(a + 1, run.output.find('b', a) - a - 1), c.sent)
+            << testing::PrintToString(run.output);
+    }
+}
+
+// key_within on a terminal waits its whole time when no key comes, also
+// when the terminal sends something that is no key meanwhile, and ends the
+// wait with a key that comes. A busy machine only makes a wait longer, so
+// each wait is held to lasting at least its time, less the rounding of
+// the clocks to milliseconds, and to nothing shorter.
+TEST(TerminalConsole, KeyWithinWaitsItsTime)
+{
+    struct Case {
+        const char* name;
+        std::vector<Timed> typed;
+        int milliseconds;  // the time asked for
+        int key;           // the key that ends the wait, or -1 for none
+    };
+    const Case cases[] = {
+        {"nothing typed", {}, 300, -1},
+        {"an answer of the terminal's, no key, on the way", {{100, "\x1b[?1;2c"}}, 300, -1},
+        {"a key on the way", {{100, "x"}}, 5000, 'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run = with_console(
+            [&](Console& console) {
+                conrt::open_standard_streams();
+                conrt::bind_screen(console);
+                const auto start = std::chrono::steady_clock::now();
+                const bool key = conrt::key_within(c.milliseconds);
+                const auto waited = std::chrono::steady_clock::now() - start;
+                if (key != (c.key >= 0)) return 1;
+                if (key) return static_cast<unsigned char>(conrt::wait_key()) == c.key ? 0 : 2;
+                return waited >= std::chrono::milliseconds(c.milliseconds - 5) ? 0 : 3;
+            },
+            c.typed);
+        EXPECT_EQ(run.exit_code, 0) << "1: the wait's answer, 2: the key, 3: a wait too short";
     }
 }
 
