@@ -164,7 +164,7 @@ TEST_F(LifeTerminal, ItsGenerationsRunTenASecond)
     wait_for([&] { return (shown = generation()) >= 10; }, "ten generations run");
     const auto passed = std::chrono::steady_clock::now() - typed;
     EXPECT_LE(shown, passed / std::chrono::milliseconds(100) + 1)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(passed).count() << " ms";
+        << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(passed).count() << " ms";
     keys({"q"});
     EXPECT_EQ(t->exit_code(), 0);
 }

@@ -164,9 +164,10 @@ TEST_F(Life, TheGenerationIsShownWithoutTheDigitsOfTheOneBefore)
     };
     const Case cases[] = {{10, 0},  {10, 1},   {12, 3},   {99, 0}, {100, 1},
                           {100, 7}, {100, 99}, {1000, 1}, {9, 10}, {1, 2}};
-    draw_all();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shown << " -> " << c.now);
+        life::GENERACE = 0;
+        draw_all();
         life::GENERACE = c.shown;
         life::KRESLI(false);
         ASSERT_EQ(console.window_row(height), status + std::to_string(c.shown));
