@@ -130,6 +130,13 @@ public:
         run_length_ = 0;
     }
 
+    void hold_output(bool held) override
+    {
+        if (!held) flush();
+    }
+
+    void follow_window_size() override {}
+
     void show_cursor(bool shown) override
     {
         flush();
