@@ -156,6 +156,9 @@ TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
 // bottom row and the glider stays; grown, the board fills the window again.
 TEST_F(LifeTerminal, TheBoardFollowsTheWindowsSize)
 {
+    // Seen under wine: its console keeps the window it started with when
+    // the terminal beneath it changes size, so the program is never told.
+    if (testing_support::under_wine) GTEST_SKIP() << "wine's console does not follow the terminal's size";
     t->tmux({"resize-window", "-t", "0", "-x", "50", "-y", "15"});
     wait_for([&] { return row(14) == "generace 0"; }, "the status row at 50 x 15");
     EXPECT_EQ(row(1), "  " + cell);
