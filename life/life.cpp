@@ -1,5 +1,6 @@
 #include "life.hpp"
 
+#include <string>
 #include <string_view>
 
 using namespace conrt;
@@ -34,30 +35,45 @@ void NOVA_PLOCHA()
     }
 }
 
-// The status row: the keys, where the window has room for them before its
-// last column (whose writing would scroll the window), then the generation.
+const BYTE BARVA_STAVU = colours(light_gray, blue);
+const BYTE BARVA_CISLA = colours(yellow, blue);
+
+// Writes T into the status row from column S on, cell by cell, as far as
+// the window goes: its last cell too, which writing text there would
+// scroll the window for.
+void NA_RADEK_STAVU(LONGINT S, std::string_view T)
+{
+    for (char C : T) {
+        if (S > window_width()) return;
+        write_cell(S, VYSKA + 1, C);
+        S = S + 1;
+    }
+}
+
+// The status row, across the whole bottom row of the window: the keys,
+// where the window has room for them, then the generation.
 void RADEK_STAVU(BOOLEAN CELY)
 {
     const std::string_view KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
     const std::string_view NAZEV = "generace "_cp852;
     const LONGINT DELKA_KLAVES = static_cast<LONGINT>(KLAVESY.size());
     const LONGINT DELKA_NAZVU = static_cast<LONGINT>(NAZEV.size());
-    BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA < window_width();
+    BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA <= window_width();
     LONGINT SLOUPEC_CISLA = (S_KLAVESAMI ? DELKA_KLAVES : 0) + DELKA_NAZVU + 1;
     if (CELY) {
-        set_text_attribute(colours(light_gray, black));
-        move_cursor(1, VYSKA + 1);
-        if (S_KLAVESAMI) write_text(KLAVESY);
-        write_text(NAZEV);
+        set_text_attribute(BARVA_STAVU);
+        NA_RADEK_STAVU(1, std::string(static_cast<std::size_t>(window_width()), ' '));
+        NA_RADEK_STAVU(1, S_KLAVESAMI ? KLAVESY : ""_cp852);
+        NA_RADEK_STAVU(S_KLAVESAMI ? DELKA_KLAVES + 1 : 1, NAZEV);
     }
     if (CELY || GENERACE != ZOBRAZENA_GENERACE) {
-        set_text_attribute(colours(yellow, black));
-        move_cursor(SLOUPEC_CISLA, VYSKA + 1);
-        write_int(GENERACE);
+        set_text_attribute(BARVA_CISLA);
+        std::string CISLO = std::to_string(GENERACE);
         // Blanks over the digits of a longer number shown before.
         for (LONGINT C = GENERACE, D = ZOBRAZENA_GENERACE; D >= 10; C = C / 10, D = D / 10) {
-            if (C < 10) write_char(' ');
+            if (C < 10) CISLO += ' ';
         }
+        NA_RADEK_STAVU(SLOUPEC_CISLA, CISLO);
         ZOBRAZENA_GENERACE = GENERACE;
     }
 }
@@ -70,6 +86,18 @@ void ROZMER()
     VYSKA = window_height() - 1 < MAXRADKU ? window_height() - 1 : MAXRADKU;
     if (VYSKA < 1) VYSKA = 1;
     NOVA_PLOCHA();
+}
+
+void NOVE_OKNO()
+{
+    SIRKA = window_width() < MAXSLOUPCU ? window_width() : MAXSLOUPCU;
+    VYSKA = window_height() - 1 < MAXRADKU ? window_height() - 1 : MAXRADKU;
+    if (VYSKA < 1) VYSKA = 1;
+    for (LONGINT R = 1; R <= MAXRADKU; ++R) {
+        for (LONGINT S = 1; S <= MAXSLOUPCU; ++S) {
+            if (R > VYSKA || S > SIRKA) POLE[R][S] = MRTVA;
+        }
+    }
 }
 
 void VYMAZ() { NOVA_PLOCHA(); }
@@ -130,16 +158,17 @@ void KROK()
 
 void KRESLI(BOOLEAN PRO_VSECHNY)
 {
-    // A cell drawn moves the cursor on to the next one, where placing it
-    // again costs nothing: a run of cells that changed needs one move.
+    // A cell is written where it is, the cursor staying where the program
+    // has it; on a terminal a run of cells that changed side by side needs
+    // one move, as each cell written moves the terminal's cursor on.
     const BYTE BARVA[3] = {colours(light_gray, black), colours(light_green, black), colours(green, black)};
+    const char ZNAK[3] = {' ', "█"_cp852[0], "█"_cp852[0]};
     for (LONGINT R = 1; R <= VYSKA; ++R) {
         for (LONGINT S = 1; S <= SIRKA; ++S) {
             BUNKA B = POLE[R][S];
             if (PRO_VSECHNY || ZOBRAZENO[R][S] != B) {
-                move_cursor(S, R);
                 set_text_attribute(BARVA[B]);
-                write_text(B == MRTVA ? " "_cp852 : "█"_cp852);
+                write_cell(S, R, ZNAK[B]);
                 ZOBRAZENO[R][S] = B;
             }
         }

@@ -30,6 +30,9 @@ extern LONGINT GENERACE;
 // The board fills the window but for its last row, the status row; an
 // empty board, generation 0.
 void ROZMER();
+// The board fills the window at its new size but for its last row: the
+// cells outside it are dropped, the rest and the generation stay.
+void NOVE_OKNO();
 // Every cell dead, generation 0.
 void VYMAZ();
 // Every cell alive with a chance of 3 in 10, generation 0.
@@ -46,7 +49,7 @@ void KROK();
 
 // Draws the cells whose look the screen does not show yet and the
 // generation in the status row; PRO_VSECHNY draws every cell and the whole
-// status row, as on a cleared screen.
+// status row, which fills the window's bottom row, as on a cleared screen.
 void KRESLI(BOOLEAN PRO_VSECHNY);
 // The generation and the board as text, a row per line.
 void VYPIS();

@@ -8,6 +8,8 @@
 //   v          clears the board, z fills it at random, g puts a glider at
 //              the cursor
 //   q          ends the program
+// The board follows the window's size: a change draws it anew at the new
+// size, the cells outside it dropped.
 // In plain mode each line gives a key by its first character (an empty
 // line, or the end of input, ends the program as q does) and the board is
 // written as text after each key that changes it, so a pipe shows the rule
@@ -26,14 +28,28 @@ LONGINT KR, KS;  // the row and column of the cell under the cursor
 BOOLEAN BEZI;    // the generations run
 
 // The board as the screen shows it, the cursor on its cell, or as text.
-void UKAZ()
+// A generation goes to the screen as one frame: PRO_VSECHNY, on a cleared
+// screen.
+void UKAZ(BOOLEAN PRO_VSECHNY = false)
 {
     if (screen_mode_on()) {
-        KRESLI(false);
+        Frame SNIMEK;
+        if (PRO_VSECHNY) clear_screen();
+        KRESLI(PRO_VSECHNY);
         move_cursor(KS, KR);
     } else {
         VYPIS();
     }
+}
+
+// The window's size changed: the board becomes the new window, the cursor
+// stays on the board, and everything is drawn anew.
+void NOVE_ROZMERY()
+{
+    NOVE_OKNO();
+    if (KR > VYSKA) KR = VYSKA;
+    if (KS > SIRKA) KS = SIRKA;
+    UKAZ(true);
 }
 
 // The next key pressed, or in plain mode the first character of the next
@@ -77,13 +93,8 @@ int main()
     KR = 1;
     KS = 1;
     BEZI = false;
-    if (screen_mode_on()) {
-        clear_screen();
-        KRESLI(true);
-        move_cursor(KS, KR);
-    } else {
-        VYPIS();
-    }
+    follow_window_size();
+    UKAZ(true);
     for (;;) {
         if (BEZI && !key_within(PRODLEVA)) {
             KROK();
@@ -109,12 +120,18 @@ int main()
         case 'z': case 'Z': NAHODNE(); break;
         case 'g': case 'G': KLUZAK(KR, KS); break;
         // clang-format on
-        case 0:
-            // The cursor's keys: plain mode has no cursor, so they change
-            // nothing there and the board is not written again.
+        case 0: {
+            // The cursor's keys, and a change of the window's size: plain
+            // mode has neither, so the board is not written again there.
             if (!screen_mode_on()) continue;
-            POHYB(wait_key());
+            char KOD = wait_key();
+            if (KOD == window_size_changed) {
+                NOVE_ROZMERY();
+                continue;
+            }
+            POHYB(KOD);
             break;
+        }
         default: continue;
         }
         UKAZ();

@@ -178,6 +178,27 @@ TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
     expect_terminal_given_back();
 }
 
+// The board follows the terminal's size: shrunk, the status row is the new
+// bottom row and the glider stays; grown, the board fills the window again.
+TEST_F(LifeTerminal, TheBoardFollowsTheWindowsSize)
+{
+    // Seen under wine: its console keeps the window it started with when
+    // the terminal beneath it changes size, so the program is never told.
+    if (testing_support::under_wine) GTEST_SKIP() << "wine's console does not follow the terminal's size";
+    t->tmux({"resize-window", "-t", "0", "-x", "50", "-y", "15"});
+    wait_for([&] { return row(14) == "generace 0"; }, "the status row at 50 x 15");
+    EXPECT_EQ(row(1), "  " + cell);
+    EXPECT_EQ(row(3), " " + cell + cell + cell);
+    for (int r = 4; r < 14; ++r) EXPECT_EQ(row(r), "") << r;
+    t->tmux({"resize-window", "-t", "0", "-x", "80", "-y", "25"});
+    wait_for([&] { return row(24).ends_with(" generace 0"); }, "the status row at 80 x 25");
+    keys({"n"});
+    wait_for([&] { return row(24).ends_with(" generace 1"); }, "generation 1");
+    EXPECT_EQ(row(14), "");
+    keys({"q"});
+    EXPECT_EQ(t->exit_code(), 0);
+}
+
 // A signal other than Ctrl-C's ends a Windows program under wine without
 // any of its code running, so this one is the terminal console's alone.
 TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
@@ -242,7 +263,7 @@ TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
 TEST(LifeOnAPty, TheBytesOfAGeneration)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    const std::string generation_1 = "\x1b[25;71H\x1b[93m1";
+    const std::string generation_1 = "\x1b[25;71H\x1b[93;44m1";
     testing_support::PtyRun run = testing_support::run_on_pty({LIFE_PATH}, {{"q=konec", "n"}, {generation_1, "rrq"}});
     EXPECT_EQ(run.exit_code, 0);
     const std::string block = "\xE2\x96\x88";

@@ -178,3 +178,58 @@ TEST_F(Life, TheGenerationIsShownWithoutTheDigitsOfTheOneBefore)
 }
 
 }  // namespace
+
+namespace {
+
+// The status row fills the window's bottom row, its last cell too, in its
+// own colours, and nothing scrolls: the board's top row stays.
+TEST_F(Life, TheStatusRowFillsTheWholeBottomRowWithoutAScroll)
+{
+    // A blinker on the top row, standing across it after a generation.
+    for (int column : {5, 6, 7}) life::PREPNI(1, column);
+    draw_all();
+    life::KROK();
+    life::KRESLI(false);
+    EXPECT_EQ(console.scrolls, 0);
+    EXPECT_EQ(console.cell({6, 1}).character, 0xDB);
+    EXPECT_EQ(console.cell({6, 2}).character, 0xDB);
+    EXPECT_EQ(console.window_row(height), status + "1");
+    for (int column : {1, width / 2, width}) {
+        EXPECT_EQ(console.cell({column, height}).attribute, colours(light_gray, blue)) << column;
+    }
+    EXPECT_EQ(console.cell({width, height}).character, ' ');
+}
+
+// A change of the window's size: the board becomes the new window less its
+// status row, the cells outside it are dropped, those inside stay, and the
+// whole picture is drawn at the new size.
+TEST_F(Life, TheBoardBecomesTheNewWindow)
+{
+    follow_window_size();
+    life::KLUZAK(2, 2);
+    life::PREPNI(8, 80);
+    draw_all();
+    console.change_window({1, 1, 40, 5});
+    EXPECT_EQ(wait_key(), 0);
+    EXPECT_EQ(wait_key(), window_size_changed);
+    life::NOVE_OKNO();
+    EXPECT_EQ(life::SIRKA, 40);
+    EXPECT_EQ(life::VYSKA, 4);
+    clear_screen();
+    life::KRESLI(true);
+    EXPECT_EQ(life::POLE[8][80], life::MRTVA);
+    EXPECT_EQ(life::POLE[2][3], life::NOVA);
+    EXPECT_EQ(console.scrolls, 0);
+    EXPECT_EQ(console.window_row(5), "generace 0");
+    EXPECT_EQ(console.cell({40, 5}).attribute, colours(light_gray, blue));
+    EXPECT_EQ(console.window_row(2).substr(0, 3), std::string("  \xDB"));
+    // Back to the whole buffer: the dropped cell stays dead.
+    console.change_window({1, 1, width, height});
+    wait_key();
+    wait_key();
+    life::NOVE_OKNO();
+    EXPECT_EQ(life::SIRKA, width);
+    EXPECT_EQ(life::POLE[8][80], life::MRTVA);
+}
+
+}  // namespace

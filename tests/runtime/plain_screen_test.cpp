@@ -24,6 +24,13 @@ TEST(PlainMode, TheScreenOperationsWriteNothingAndNoKeyIsWaiting)
     EXPECT_EQ(text_attribute(), colours(yellow, blue));
     hide_cursor();
     show_cursor();
+    follow_window_size();
+    {
+        Frame frame;
+        write_cell(1, 1, 'x');
+        write_cell(80, 25, 'x');
+    }
+    EXPECT_EQ(window_width(), 80);
     EXPECT_EQ(output_stream.end, 0u);
     EXPECT_FALSE(key_waiting());
     // Returns at once: a wait of its own would outlast the test's time limit.

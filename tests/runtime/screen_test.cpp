@@ -1,10 +1,11 @@
 // Screen mode on the in-memory console: screen output at the edges of the
 // window, clear_screen, placing, the text attribute and the cursor's
-// visibility, the key codes of wait_key, the waits without a key, and the
-// line editor.
+// visibility, the key codes of wait_key, the waits without a key, the line
+// editor, frames, writing any cell, and following the window's size.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -499,6 +500,126 @@ TEST_F(Screen, ErasingALineLongerThanTheWindowStopsAtItsTopLeftCell)
     EXPECT_EQ(read_text_line(), "x");
     EXPECT_EQ(console.window_row(2), "x");
     for (int row = 3; row <= 5; ++row) EXPECT_EQ(console.window_row(row), "") << row;
+}
+
+}  // namespace
+
+namespace {
+
+// A frame's operations reach the console in one hand-over when the
+// outermost frame ends; a key wait or a line read inside it hands over
+// what is held before it waits.
+TEST_F(Screen, AFrameHandsItsOutputOverOnceWhenItEnds)
+{
+    const int before = console.hand_overs;
+    {
+        Frame outer;
+        clear_screen();
+        write_text("ab");
+        {
+            Frame inner;
+            move_cursor(5, 3);
+            write_cell(10, 4, 'z');
+        }
+        EXPECT_TRUE(console.held);
+        EXPECT_EQ(console.hand_overs, before);
+        hide_cursor();
+    }
+    EXPECT_FALSE(console.held);
+    EXPECT_EQ(console.hand_overs, before + 1);
+    EXPECT_EQ(console.window_row(2), "ab");
+    EXPECT_EQ(console.cell({12, 5}).character, 'z');
+    EXPECT_EQ(console.cursor(), (Position{7, 4}));
+}
+
+TEST_F(Screen, AKeyWaitOrALineReadInsideAFrameHandsOverFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> keys;
+        std::function<void()> wait;
+    };
+    const Case cases[] = {
+        {"wait_key", {ch('a')}, [] { wait_key(); }},
+        {"the extended code wait_key has pending", {press(0, 59)}, [] { wait_key(); }},
+        {"key_waiting", {}, [] { key_waiting(); }},
+        {"key_within", {}, [] { key_within(10); }},
+        {"read_int", {ch('4'), enter()}, [] { read_int(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.keys);
+        Frame frame;
+        if (std::string(c.name).starts_with("the extended")) wait_key();
+        write_text("x");
+        const int before = console.hand_overs;
+        c.wait();
+        EXPECT_EQ(console.waits_with_output_held, 0);
+        EXPECT_GE(console.hand_overs, before + 1);
+        console.keys.clear();
+    }
+}
+
+// The last cell of the window, the bottom right one, is written without a
+// scroll, and the text written next goes on at the cursor.
+TEST_F(Screen, WriteCellWritesAnyCellOfTheWindowAndLeavesTheCursor)
+{
+    clear_screen();
+    write_text("top");
+    set_text_attribute(colours(white, red));
+    write_cell(10, 4, 'z');
+    write_cell(1, 4, 'a');
+    write_cell(10, 1, '\a');  // a control byte is a cell's character too
+    write_cell(11, 1, 'n');   // outside the window: nothing
+    write_cell(1, 5, 'n');
+    write_cell(0, 1, 'n');
+    EXPECT_EQ(console.scrolls, 0);
+    EXPECT_EQ(console.window_row(2), "top      \a");
+    EXPECT_EQ(console.window_row(5), "a        z");
+    EXPECT_EQ(console.cell({12, 5}).attribute, colours(white, red));
+    EXPECT_EQ(console.cursor(), (Position{6, 2}));
+    write_text("!");
+    EXPECT_EQ(console.window_row(2), "top!     \a");
+    EXPECT_EQ(console.text(6, 1, 14), "..............");
+    EXPECT_EQ(console.text(1, 1, 14), "..............");
+}
+
+// Only a program that follows the window's size is told of a change, as
+// the extended code window_size_changed, and its window is the new one
+// from the moment the wait meets the change; keys typed before the change
+// come first.
+TEST_F(Screen, AChangeOfTheWindowsSizeIsToldOnlyWhenFollowed)
+{
+    console.change_window({3, 2, 8, 4});
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(window_width(), 10);
+
+    follow_window_size();
+    type({ch('a')});
+    console.change_window({3, 2, 8, 4});
+    move_cursor(10, 4);
+    EXPECT_EQ(wait_key(), 'a');
+    EXPECT_EQ(window_width(), 10);
+    EXPECT_TRUE(key_within(100));
+    EXPECT_EQ(window_width(), 6);
+    EXPECT_EQ(window_height(), 3);
+    EXPECT_EQ(wait_key(), 0);
+    EXPECT_EQ(wait_key(), window_size_changed);
+    EXPECT_EQ(static_cast<unsigned char>(window_size_changed), 255);
+    // The cursor is in the new window, and placing is by its size.
+    EXPECT_EQ(cursor_column(), 6);
+    EXPECT_EQ(cursor_row(), 3);
+    move_cursor(7, 1);
+    EXPECT_EQ(cursor_column(), 6);
+    write_cell(6, 3, 'z');
+    EXPECT_EQ(console.cell({8, 4}).character, 'z');
+    EXPECT_EQ(console.scrolls, 0);
+    // The line editor passes it over, as every extended key but its own.
+    console.change_window({3, 2, 12, 5});
+    type_text("12");
+    type({enter()});
+    EXPECT_EQ(read_int(), 12);
+    EXPECT_EQ(window_width(), 10);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The terminal console's bytes on a pseudo-terminal whose other end the test
 // plays, against a VT terminal's model: the cursor after the last column of
-// a row, where terminals differ unless the next move is explicit; the
+// a row, where terminals differ unless the next move is explicit, the
+// bottom right cell included; a held frame in one write, and what an ending
+// signal's handler hands out of it; a change of the window's size; the
 // cursor position answer taken into the window; the colours' numbers; the
 // wait for the rest of a sequence after its Esc, and key_within's wait. The
 // console runs in a child process, driven through its interface.
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 
 #include <conrt/screen.hpp>
 
+#include "posix/system_calls_posix.hpp"
 #include "pty.hpp"
 #include "screen/console.hpp"
 #include "screen/screen_mode.hpp"
@@ -113,6 +117,13 @@ TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
          },
          {80, 25},
          {{{80, 23}, "a"}, {{80, 24}, "b"}, {{80, 25}, " "}}},
+        {"the bottom right cell alone, no scroll",
+         [&](Console& c) {
+             put(c, {1, 1}, 't');
+             put(c, {80, 25}, 'a');
+         },
+         {3, 3},
+         {{{1, 1}, "t"}, {{80, 25}, "a"}, {{80, 24}, " "}}},
         {"a scroll from within the bottom row",
          [&](Console& c) {
              put(c, {5, 25}, 'a');
@@ -137,6 +148,101 @@ TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
         for (const Cell& cell : c.cells) {
             EXPECT_EQ(terminal.cell(cell.at.column, cell.at.row), cell.character)
                 << cell.at.column << "," << cell.at.row;
+        }
+    }
+}
+
+// The writes the console makes, counted in the child through the system
+// calls' table.
+int writes = 0;
+ssize_t (*system_write)(int, const void*, size_t) = nullptr;
+
+void count_writes()
+{
+    system_write = conrt::platform::system_calls.write;
+    conrt::platform::system_calls.write = [](int fd, const void* data, size_t n) {
+        ++writes;
+        return system_write(fd, data, n);
+    };
+}
+
+// A held frame's operations, the whole bottom row among them, go out in one
+// write when the hold ends, with the cursor put where the frame left it;
+// nothing scrolls.
+TEST(TerminalConsole, AHeldFrameGoesOutInOneWrite)
+{
+    PtyRun run = with_console([](Console& c) {
+        c.write_cell({1, 1}, 't', 7);
+        c.set_cursor({2, 1});
+        count_writes();
+        c.hold_output(true);
+        for (int column = 1; column <= 80; ++column) c.write_cell({column, 25}, 'a' + column % 26, 7);
+        c.set_cursor({5, 5});
+        c.blank({1, 3}, 4, 7);
+        c.set_cursor({6, 5});
+        const int held = writes;
+        c.hold_output(false);
+        return held == 0 && writes == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(run.exit_code, 0);
+    VtTerminal terminal(80, 25, 1, 1);
+    terminal.receive(run.output);
+    EXPECT_EQ(terminal.faults(), std::vector<std::string>{}) << testing::PrintToString(run.output);
+    EXPECT_EQ(terminal.cell(1, 1), "t");
+    EXPECT_EQ(terminal.cell(1, 25), "b");
+    EXPECT_EQ(terminal.cell(80, 25), "c");
+    EXPECT_EQ(terminal.column(), 6);
+    EXPECT_EQ(terminal.row(), 5);
+}
+
+// An ending signal's handler inside a frame hands out the operations held
+// whole, once, then takes the cursor below the picture, below the row of
+// the operation it lands in the middle of too, whose bytes are left.
+TEST(TerminalConsole, AnEndingSignalInAFrameHandsOutTheWholeOperationsHeld)
+{
+    PtyRun run = run_on_pty(
+        [] {
+            Console* c = conrt::open_console();
+            if (c == nullptr) return 90;
+            c->hold_output(true);
+            c->write_cell({1, 2}, 'a', 7);
+            c->set_cursor({2, 2});
+            c->write_cell({1, 3}, 'b', 7);  // its operation not yet ended
+            conrt::close_console_at_signal();
+            _exit(0);
+        },
+        {}, "\x1b[1;1R");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.output, "\x1b[6n\r\na\x1b[4;1H");
+}
+
+// A change of the terminal's size is an event only when the size is
+// followed: then the window is the new size, the cursor is taken into it,
+// and the next move is explicit, as nothing is known of where the terminal
+// has put its cursor.
+TEST(TerminalConsole, AChangeOfTheTerminalsSizeIsAnEventWhenFollowed)
+{
+    for (bool follow : {false, true}) {
+        SCOPED_TRACE(follow ? "followed" : "not followed");
+        PtyRun run = with_console([follow](Console& c) {
+            if (follow) c.follow_window_size();
+            c.set_cursor({70, 20});
+            winsize ws{};
+            ws.ws_col = 50;
+            ws.ws_row = 15;
+            if (ioctl(STDIN_FILENO, TIOCSWINSZ, &ws) != 0) return 91;
+            const bool event = c.key_event_waiting(follow ? 5000 : 300);
+            if (event != follow) return 1;
+            if (!follow) return c.window().right == 80 && c.window().bottom == 25 ? 0 : 2;
+            if (!c.read_key().window_changed) return 3;
+            if (c.window().right != 50 || c.window().bottom != 15) return 4;
+            if (c.cursor() != Position{50, 15}) return 5;
+            c.set_cursor({49, 15});
+            return c.key_event_waiting(0) ? 6 : 0;
+        });
+        EXPECT_EQ(run.exit_code, 0);
+        if (follow) {
+            EXPECT_TRUE(run.output.ends_with("\x1b[15;49H")) << testing::PrintToString(run.output);
         }
     }
 }

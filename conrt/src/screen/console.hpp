@@ -55,11 +55,15 @@ struct KeyEvent {
     // A key of the extended keyboard: the cursor block between the main
     // keys and the keypad, and the keypad's Enter and "/".
     bool enhanced = false;
+    // Not a key: the window's size changed, window() gives the new one and
+    // the console's cells follow it (follow_window_size).
+    bool window_changed = false;
 };
 
 class Console {
 public:
-    // The visible window; it stays the same for the whole run.
+    // The visible window; it stays the same for the whole run, unless the
+    // program follows the window's size.
     virtual Rect window() const = 0;
     // The text attribute in force when the program started.
     virtual std::uint16_t attribute() const = 0;
@@ -67,7 +71,8 @@ public:
     virtual Position cursor() const = 0;
     virtual void set_cursor(Position p) = 0;
 
-    // Puts a character into a cell; the cursor does not move.
+    // Puts a character into a cell of the window, the bottom right one
+    // included, without scrolling; the cursor does not move.
     virtual void write_cell(Position p, unsigned char character, std::uint16_t attribute) = 0;
     // Blanks `count` cells of one row, starting at `from`; the cursor does
     // not move.
@@ -80,6 +85,19 @@ public:
     // written to standard output next appears after it.
     virtual void flush() = 0;
 
+    // While output is held, what each operation would hand over at its end
+    // is kept, and goes out in one piece at flush, at a key wait, at every
+    // way out of the program, or when the hold ends. Holding keeps a
+    // frame's cells from being seen half drawn, and costs one write for all.
+    virtual void hold_output(bool held) = 0;
+
+    // From now on a change of the window's size arrives from read_key as an
+    // event with window_changed: window() is the new window from then on,
+    // the cells inside both keep what they held, the others are blank, and
+    // the cursor is taken into the new window. Without this call the window
+    // of start-up stays, whatever the console's own size does.
+    virtual void follow_window_size() = 0;
+
     // Shows or hides the cursor; it is shown at start.
     virtual void show_cursor(bool shown) = 0;
 
@@ -91,10 +109,12 @@ public:
     // colours. The rows above where the program started count as written.
     virtual void make_way_for_text() = 0;
 
-    // Waits for the next key event, key down or key up.
+    // Waits for the next key event, key down or key up, or a change of the
+    // window's size; hands over what is held first.
     virtual KeyEvent read_key() = 0;
     // Whether read_key would return at once, after waiting at most
-    // timeout_ms (0: not at all) for an event to arrive.
+    // timeout_ms (0: not at all) for an event to arrive; hands over what is
+    // held first.
     virtual bool key_event_waiting(int timeout_ms) = 0;
 
 protected:

@@ -1,8 +1,9 @@
 // Screen mode: output placed byte by byte in the console window at a cursor,
-// clear_screen, placing, colours and the cursor's visibility, and wait_key
-// with its pending extended codes and Alt-number entry, which the waits
-// without a key (key_waiting, key_within) leave as they find them. The line
-// editor is in line_editor.cpp, the key translation in key_codes.cpp.
+// clear_screen, placing, writing a cell, colours and the cursor's
+// visibility, frames, following the window's size, and wait_key with its
+// pending extended codes and Alt-number entry, which the waits without a
+// key (key_waiting, key_within) leave as they find them. The line editor is
+// in line_editor.cpp, the key translation in key_codes.cpp.
 
 #include <conrt/screen.hpp>
 
@@ -35,6 +36,8 @@ std::uint8_t alt_number = 0;
 // key to tell that one is there, for wait_key to return next.
 bool key_ready = false;
 TranslatedKey ready_key{};
+// Frames open now; the console holds its output while there is one.
+int frames_open = 0;
 
 void pass_to_screen(TextStream& s)
 {
@@ -100,6 +103,11 @@ int keypad_digit(std::uint8_t scan_code)
 // entry deliver theirs when Alt is released.
 bool delivers(const KeyEvent& e, TranslatedKey& k)
 {
+    if (e.window_changed) {
+        window = console->window();
+        k = {static_cast<unsigned char>(window_size_changed), true};
+        return true;
+    }
     if (!e.key_down) {
         if (e.key_code != key_alt || alt_number == 0) return false;
         k = {alt_number, false};
@@ -143,6 +151,7 @@ void bind_screen(Console& c)
     alt_number = 0;
     key_ready = false;
     report_begun = false;
+    frames_open = 0;
 
     output_stream.pass_on = pass_to_screen;
     output_stream.pass_each_write = true;
@@ -253,6 +262,30 @@ void move_cursor(LONGINT column, LONGINT row)
     console->set_cursor({window.left + column - 1, window.top + row - 1});
 }
 
+void write_cell(LONGINT column, LONGINT row, char c)
+{
+    if (console == nullptr || column < 1 || row < 1 || column > window_width() || row > window_height()) return;
+    console->write_cell({window.left + column - 1, window.top + row - 1}, static_cast<unsigned char>(c), attribute);
+    // The cursor stays, and the console hands the cell over as it does
+    // each operation's output.
+    console->set_cursor(console->cursor());
+}
+
+void follow_window_size()
+{
+    if (console != nullptr) console->follow_window_size();
+}
+
+Frame::Frame() : holds_(console != nullptr)
+{
+    if (holds_ && frames_open++ == 0) console->hold_output(true);
+}
+
+Frame::~Frame()
+{
+    if (holds_ && --frames_open == 0) console->hold_output(false);
+}
+
 LONGINT cursor_column() { return console == nullptr ? 1 : console->cursor().column - window.left + 1; }
 LONGINT cursor_row() { return console == nullptr ? 1 : console->cursor().row - window.top + 1; }
 
@@ -271,6 +304,7 @@ void show_cursor()
 char wait_key()
 {
     if (console == nullptr) return 0;
+    console->flush();
     if (code_pending) {
         code_pending = false;
         return static_cast<char>(pending_code);
@@ -288,6 +322,7 @@ BOOLEAN key_waiting() { return key_within(0); }
 BOOLEAN key_within(LONGINT milliseconds)
 {
     if (console == nullptr) return false;
+    console->flush();
     return code_pending || take_key(std::max<LONGINT>(milliseconds, 0));
 }
 

@@ -41,11 +41,29 @@
 //
 // The output of one write operation is collected and goes out in one write
 // when screen output puts the cursor at its final position, so every
-// operation is on the screen when it returns, in one piece.
+// operation is on the screen when it returns, in one piece. While output
+// is held (a frame), the operations' output is collected on and goes out in
+// one write when the hold ends, at a key wait, or at a way out; an ending
+// signal's handler hands out the operations collected whole, unless the
+// program's flow is writing them itself.
+//
+// Writing a cell in the last column leaves the terminal's cursor there with
+// its wrap pending: every terminal of the VT line (xterm and the terminals
+// after it, tmux, the Linux console, the page's terminal) wraps only when
+// the next character comes, so the bottom right cell is written without
+// scrolling, and the next output moves the cursor explicitly first.
+//
+// Following the window's size, the SIGWINCH handler writes a byte to a pipe
+// of the console's own and does nothing else; the wait for a key waits on
+// that pipe too and asks the terminal for its size (TIOCGWINSZ) in the
+// program's flow. The terminal may move or reflow its text when its size
+// changes, so where its cursor is is not known after that: the next move is
+// CSI row ; column H.
 //
 // Input is read with the terminal in raw mode (no echo, no line editing, no
 // CR to LF); the interrupt key still ends the program.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -54,6 +72,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -91,6 +110,18 @@ struct TerminalState {
     volatile sig_atomic_t cursor_row;
     volatile sig_atomic_t bottom;
     volatile sig_atomic_t lowest_written;
+    // The output collected for the terminal: bytes [0, whole) are those of
+    // whole operations, counted once they are in place; `passing_on` is set
+    // while the flow writes them, and an ending signal's handler then
+    // leaves them to that write, as it cannot know how many are out.
+    char out[256 * 1024];
+    volatile sig_atomic_t whole;
+    volatile sig_atomic_t passing_on;
+    // The pipe whose byte tells of a change of the window's size, its ends
+    // made before the handler is installed; -1 while the size is not
+    // followed.
+    int resize_read;
+    int resize_write;
 };
 TerminalState state;
 
@@ -139,6 +170,26 @@ void move_below_picture()
     send(move, static_cast<std::size_t>(end - move));
 }
 
+// Runs inside the handlers of the ending signals only: hands the terminal
+// the output of whole operations that the flow has collected and is not
+// writing itself. The flow goes on no more, so none of it goes out twice.
+void hand_out_collected()
+{
+    if (state.passing_on || state.whole == 0) return;
+    std::atomic_signal_fence(std::memory_order_acquire);
+    send(state.out, static_cast<std::size_t>(state.whole));
+}
+
+// Runs inside the handler of SIGWINCH: one byte to the pipe, which the
+// wait for a key takes; a full pipe has a byte waiting already.
+void on_window_change(int)
+{
+    const int saved_errno = errno;
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(state.resize_write, &b, 1);
+    errno = saved_errno;
+}
+
 // Runs inside the signal handlers only: gives the terminal back, with the
 // cursor below the picture, when the program holds it.
 void give_back_terminal()
@@ -185,14 +236,15 @@ public:
     void set_cursor(Position p) override
     {
         place_cursor(p);
-        flush();
+        operation_done();
     }
 
     void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
         move_to(p);
         use_attribute(attribute);
-        append_utf8(out_, cell_character(character));
+        char bytes[4];
+        put(std::string_view(bytes, put_utf8(bytes, cell_character(character))));
         cells_[cell_index(p)] = character;
         attributes_[cell_index(p)] = static_cast<std::uint8_t>(attribute);
         if (character != ' ' || (attribute & 0xFF) != own_attribute) written_on(p.row);
@@ -207,7 +259,7 @@ public:
     {
         move_to(from);
         use_attribute(attribute);
-        out_ += "\x1b[" + std::to_string(count) + "X";
+        put("\x1b[" + std::to_string(count) + "X");
         std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count, ' ');
         std::fill_n(attributes_.begin() + static_cast<std::ptrdiff_t>(cell_index(from)), count,
                     static_cast<std::uint8_t>(attribute));
@@ -228,7 +280,7 @@ public:
     {
         move_to({wrap_pending_ ? 1 : at_.column, window_.bottom});
         use_attribute(attribute);
-        out_ += '\n';
+        put('\n');
         auto width = static_cast<std::ptrdiff_t>(window_.right);
         std::rotate(cells_.begin(), cells_.begin() + width, cells_.end());
         std::fill(cells_.end() - width, cells_.end(), ' ');
@@ -242,9 +294,9 @@ public:
     void show_cursor(bool shown) override
     {
         if (shown == !state.cursor_hidden) return;
-        out_ += shown ? "\x1b[?25h" : "\x1b[?25l";
+        put(shown ? "\x1b[?25h" : "\x1b[?25l");
         state.cursor_hidden = !shown;
-        flush();
+        operation_done();
     }
 
     void make_way_for_text() override
@@ -265,10 +317,33 @@ public:
     {
         if (state.redraw_soon) redraw();
         move_to(cursor());
-        if (!out_.empty()) {
-            send(out_.data(), out_.size());
-            out_.clear();
+        send_collected();
+    }
+
+    void hold_output(bool held) override
+    {
+        holding_ = held;
+        if (!held) flush();
+    }
+
+    void follow_window_size() override
+    {
+        if (state.resize_read >= 0) return;
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        for (int fd : ends) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
+        state.resize_read = ends[0];
+        state.resize_write = ends[1];
+        struct sigaction sa{};
+        sa.sa_handler = on_window_change;
+        sa.sa_flags = SA_RESTART;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGWINCH, &sa, nullptr);
+        // A change since the start is told as well.
+        on_window_change(SIGWINCH);
     }
 
     // The terminal reports no key releases. Alt-number entry needs the
@@ -282,6 +357,7 @@ public:
             return held_back_;
         }
         key_down_arrived(-1);
+        if (size_changed_) return window_change();
         KeyEvent e = next_;
         has_next_ = false;
         bool alt = (e.modifiers & left_alt) != 0;
@@ -301,13 +377,94 @@ public:
     bool key_event_waiting(int timeout_ms) override
     {
         flush();
-        return has_held_back_ || key_down_arrived(timeout_ms);
+        return has_held_back_ || size_changed_ || key_down_arrived(timeout_ms);
     }
 
 private:
     std::size_t cell_index(Position p) const
     {
         return static_cast<std::size_t>((p.row - 1) * window_.right + p.column - 1);
+    }
+
+    // Appends bytes to the output collected; a frame larger than the buffer
+    // goes out in more than one write.
+    void put(std::string_view bytes)
+    {
+        if (collected_ + bytes.size() > sizeof state.out) send_collected();
+        std::memcpy(state.out + collected_, bytes.data(), bytes.size());
+        collected_ += bytes.size();
+    }
+    void put(char c) { put(std::string_view(&c, 1)); }
+
+    // The end of an operation: its output goes out now, or, while output is
+    // held, counts as whole for an ending signal's handler.
+    void operation_done()
+    {
+        if (!holding_) {
+            flush();
+            return;
+        }
+        std::atomic_signal_fence(std::memory_order_release);
+        state.whole = static_cast<sig_atomic_t>(collected_);
+    }
+
+    void send_collected()
+    {
+        if (collected_ == 0) return;
+        state.passing_on = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        send(state.out, collected_);
+        collected_ = 0;
+        state.whole = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        state.passing_on = 0;
+    }
+
+    // Takes the pipe's bytes and asks the terminal for its size. A size
+    // other than the window's is a change to tell, even if the size goes
+    // back before it is told: the terminal may have dropped cells meanwhile.
+    void look_at_size()
+    {
+        char bytes[64];
+        while (read(state.resize_read, bytes, sizeof bytes) > 0) {
+        }
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+        new_window_ = {1, 1, ws.ws_col, ws.ws_row};
+        if (new_window_.right != window_.right || new_window_.bottom != window_.bottom) size_changed_ = true;
+    }
+
+    // The window becomes the terminal's new size: the cells inside both
+    // stay, the cursor and the rows written on are taken into it.
+    KeyEvent window_change()
+    {
+        size_changed_ = false;
+        const Rect old = window_;
+        window_ = new_window_;
+        std::vector<unsigned char> cells(static_cast<std::size_t>(window_.right * window_.bottom), ' ');
+        std::vector<std::uint8_t> attributes(cells.size(), own_attribute);
+        for (int row = 1; row <= std::min(old.bottom, window_.bottom); ++row) {
+            for (int column = 1; column <= std::min(old.right, window_.right); ++column) {
+                const auto from = static_cast<std::size_t>((row - 1) * old.right + column - 1);
+                const std::size_t to = cell_index({column, row});
+                cells[to] = cells_[from];
+                attributes[to] = attributes_[from];
+            }
+        }
+        cells_.swap(cells);
+        attributes_.swap(attributes);
+        state.bottom = window_.bottom;
+        const Position p = cursor();
+        place_cursor({std::min(p.column, window_.right), std::min(p.row, window_.bottom)});
+        if (state.lowest_written > window_.bottom) state.lowest_written = window_.bottom;
+        shell_rows_ = std::min(shell_rows_, window_.bottom);
+        // Nothing is known of where the terminal has put its cursor: no
+        // cheap move applies, the next one is explicit.
+        at_ = {0, -1};
+        wrap_pending_ = true;
+        KeyEvent e;
+        e.window_changed = true;
+        return e;
     }
 
     static void place_cursor(Position p)
@@ -337,13 +494,14 @@ private:
     void redraw()
     {
         state.redraw_soon = 0;
-        out_.clear();
+        state.whole = 0;
+        collected_ = 0;
         sent_attribute_ = own_attribute;
         state.colours_changed = 0;
-        if (state.cursor_hidden) out_ += "\x1b[?25l";
+        if (state.cursor_hidden) put("\x1b[?25l");
         const int width = window_.right;
         for (int row = 1; row <= window_.bottom; ++row) {
-            out_ += "\x1b[" + std::to_string(row) + ";1H";
+            put("\x1b[" + std::to_string(row) + ";1H");
             const std::size_t first = cell_index({1, row});
             const unsigned char* cells = &cells_[first];
             const std::uint8_t* attributes = &attributes_[first];
@@ -352,11 +510,12 @@ private:
             while (used > 0 && cells[used - 1] == ' ' && attributes[used - 1] == attributes[width - 1]) --used;
             for (int i = 0; i < used; ++i) {
                 use_attribute(attributes[i]);
-                append_utf8(out_, cell_character(cells[i]));
+                char bytes[4];
+                put(std::string_view(bytes, put_utf8(bytes, cell_character(cells[i]))));
             }
             if (used < width) {
                 use_attribute(attributes[width - 1]);
-                out_ += "\x1b[" + std::to_string(width - used) + "X";
+                put("\x1b[" + std::to_string(width - used) + "X");
             }
             at_ = {std::min(used + 1, width), row};
             wrap_pending_ = used == width;
@@ -370,16 +529,16 @@ private:
         a &= 0xFF;
         if (a == sent_attribute_) return;
         if (a == own_attribute) {
-            out_ += "\x1b[0m";
+            put("\x1b[0m");
         } else {
             bool from_own = sent_attribute_ == own_attribute;
             bool text = from_own || (a & 15) != (sent_attribute_ & 15);
             bool background = from_own || (a >> 4) != (sent_attribute_ >> 4);
-            out_ += "\x1b[";
-            if (text) out_ += std::to_string(sgr_colour(a & 15, 30));
-            if (text && background) out_ += ';';
-            if (background) out_ += std::to_string(sgr_colour(a >> 4, 40));
-            out_ += 'm';
+            put("\x1b[");
+            if (text) put(std::to_string(sgr_colour(a & 15, 30)));
+            if (text && background) put(';');
+            if (background) put(std::to_string(sgr_colour(a >> 4, 40)));
+            put('m');
         }
         sent_attribute_ = a;
         state.colours_changed = a != own_attribute;
@@ -399,15 +558,15 @@ private:
     {
         if (p == at_ && !wrap_pending_) return;
         if (p.column == 1 && p.row == at_.row) {
-            out_ += '\r';
+            put('\r');
         } else if (p.column == 1 && p.row == at_.row + 1) {
-            out_ += "\r\n";
+            put("\r\n");
         } else if (!wrap_pending_ && p.row == at_.row && p.column == at_.column - 1) {
-            out_ += '\b';
+            put('\b');
         } else if (!wrap_pending_ && p.column == at_.column && p.row == at_.row + 1) {
-            out_ += '\n';
+            put('\n');
         } else {
-            out_ += "\x1b[" + std::to_string(p.row) + ";" + std::to_string(p.column) + "H";
+            put("\x1b[" + std::to_string(p.row) + ";" + std::to_string(p.column) + "H");
         }
         at_ = p;
         wrap_pending_ = false;
@@ -457,12 +616,22 @@ private:
         return 0;
     }
 
-    // True when input arrived within timeout_ms (-1: no limit).
-    bool wait_input(int timeout_ms)
+    // True when input arrived within timeout_ms (-1: no limit). With
+    // `or_size`, a change of the window's size, one already seen included,
+    // ends the wait too, while the size is followed.
+    bool wait_input(int timeout_ms, bool or_size = false)
     {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
+        const bool size_too = or_size && state.resize_read >= 0;
+        pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {state.resize_read, POLLIN, 0}};
+        const long long deadline = milliseconds_now() + timeout_ms;
         for (;;) {
-            int r = poll(&p, 1, timeout_ms);
+            if (size_too && size_changed_) return true;
+            const int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(deadline - milliseconds_now(), 0LL));
+            const int r = poll(p, size_too ? 2 : 1, left);
+            if (r > 0 && size_too && p[1].revents != 0) {
+                look_at_size();
+                if (p[0].revents == 0) continue;
+            }
             if (r >= 0) return r > 0;
             if (errno != EINTR) return false;
             // Continuing after a stop interrupts the wait.
@@ -483,13 +652,14 @@ private:
     bool key_down_arrived(int timeout_ms)
     {
         long long deadline = milliseconds_now() + timeout_ms;
-        while (!has_next_) {
+        while (!has_next_ && !size_changed_) {
             if (pending_ == 0) {
                 int left = timeout_ms < 0 ? -1 : static_cast<int>(std::max(deadline - milliseconds_now(), 0LL));
-                if (!wait_input(left)) {
+                if (!wait_input(left, true)) {
                     if (timeout_ms < 0) hang_up();
                     return false;
                 }
+                if (size_changed_) break;
                 if (!read_input()) hang_up();
             }
             DecodedKey d = decode_key(input_, pending_, pending_ < sizeof input_);
@@ -528,7 +698,13 @@ private:
     Position at_;
     bool wrap_pending_ = false;
     std::uint16_t sent_attribute_ = own_attribute;
-    std::string out_;
+    // The bytes collected in state.out; while output is held, the
+    // operations' output stays there until the hold ends.
+    std::size_t collected_ = 0;
+    bool holding_ = false;
+    // A change of the window's size seen and not yet told, and the size.
+    bool size_changed_ = false;
+    Rect new_window_;
     // The window's characters and their attributes, row by row, as the
     // console last placed them.
     std::vector<unsigned char> cells_;
@@ -648,6 +824,7 @@ Console* open_console()
         return nullptr;
     }
     if (tcgetattr(STDIN_FILENO, &state.original_mode) != 0) return nullptr;
+    state.resize_read = state.resize_write = -1;
     termios& raw = state.raw_mode;
     raw = state.original_mode;
     raw.c_iflag &= ~(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
@@ -678,6 +855,7 @@ void close_console()
 void close_console_at_signal()
 {
     state.console_open = 0;
+    if (state.holds_terminal) hand_out_collected();
     give_back_terminal();
 }
 

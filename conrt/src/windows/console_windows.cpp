@@ -10,11 +10,23 @@
 // The cells of one write operation that follow one another along a row go
 // into the buffer together, in one call, when screen output puts the cursor
 // at its final position: every operation is in the window when it returns,
-// at the cost of two calls rather than one per character.
+// at the cost of two calls rather than one per character. While output is
+// held (a frame), the cells written and blanked go into a copy of the
+// window, read from the buffer when the hold begins, and the rectangle of
+// them that changed goes into the buffer in one call, with the cursor
+// placed after it, when the hold ends, at a key wait or at a way out. A
+// console's end request hands that rectangle out itself, unless the
+// program's thread, which it has stopped, was writing it.
+//
+// Following the window's size, the input queue reports buffer size events
+// too; one that finds the visible window at another size than the
+// program's is the change, whose window is the console's visible window
+// then. The cells are the buffer's own, so they follow by themselves.
 
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "code_page.hpp"
 #include "screen/console.hpp"
@@ -61,9 +73,11 @@ public:
     Rect window() const override { return window_; }
     std::uint16_t attribute() const override { return attribute_; }
 
-    // Asked each time, since the run-time error report moves it by writing.
+    // Asked each time, since the run-time error report moves it by writing;
+    // in a frame, the one the frame puts in place.
     Position cursor() const override
     {
+        if (cursor_held_) return held_cursor_;
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (!GetConsoleScreenBufferInfo(output, &info)) return {window_.left, window_.top};
         return {info.dwCursorPosition.X + 1, info.dwCursorPosition.Y + 1};
@@ -72,12 +86,24 @@ public:
     // The cursor goes first: once the text is there, so is the cursor after it.
     void set_cursor(Position p) override
     {
+        if (holding_) {
+            held_cursor_ = p;
+            cursor_held_ = true;
+            return;
+        }
         SetConsoleCursorPosition(output, coord_of(p));
         flush();
     }
 
     void write_cell(Position p, unsigned char character, std::uint16_t attribute) override
     {
+        if (character != ' ' || attribute != attribute_) written_on(p.row);
+        if (holding_) {
+            CHAR_INFO& cell = frame_cell(p);
+            cell.Char.UnicodeChar = static_cast<WCHAR>(cp852_to_unicode(character));
+            cell.Attributes = attribute;
+            return;
+        }
         if (run_length_ > 0 &&
             (p.row != run_start_.row || p.column != run_start_.column + run_length_ || run_length_ == max_run)) {
             flush();
@@ -86,15 +112,22 @@ public:
         CHAR_INFO& cell = run_[run_length_++];
         cell.Char.UnicodeChar = static_cast<WCHAR>(cp852_to_unicode(character));
         cell.Attributes = attribute;
-        if (character != ' ' || attribute != attribute_) written_on(p.row);
     }
 
     void blank(Position from, int count, std::uint16_t attribute) override
     {
-        flush();
-        DWORD done = 0;
-        FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(count), coord_of(from), &done);
-        FillConsoleOutputAttribute(output, attribute, static_cast<DWORD>(count), coord_of(from), &done);
+        if (holding_) {
+            for (int i = 0; i < count; ++i) {
+                CHAR_INFO& cell = frame_cell({from.column + i, from.row});
+                cell.Char.UnicodeChar = L' ';
+                cell.Attributes = attribute;
+            }
+        } else {
+            flush();
+            DWORD done = 0;
+            FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(count), coord_of(from), &done);
+            FillConsoleOutputAttribute(output, attribute, static_cast<DWORD>(count), coord_of(from), &done);
+        }
         if (attribute != attribute_) {
             written_on(from.row);
         } else if (from.row == lowest_written_) {
@@ -103,6 +136,8 @@ public:
         }
     }
 
+    // In a frame the cells held go into the buffer first, and the copy is
+    // read again after the scroll.
     void scroll_up(Rect r, std::uint16_t attribute) override
     {
         flush();
@@ -119,10 +154,17 @@ public:
                                    COORD{static_cast<SHORT>(r.left - 1), static_cast<SHORT>(r.top - 1)}, &fill);
         if (lowest_written_ >= r.top) --lowest_written_;
         if (attribute != attribute_) written_on(r.bottom);
+        if (holding_) read_frame();
     }
 
     void flush() override
     {
+        if (holding_) {
+            write_frame();
+            if (cursor_held_) SetConsoleCursorPosition(output, coord_of(held_cursor_));
+            cursor_held_ = false;
+            return;
+        }
         if (run_length_ == 0) return;
         COORD at = coord_of(run_start_);
         SMALL_RECT region{at.X, at.Y, static_cast<SHORT>(at.X + run_length_ - 1), at.Y};
@@ -130,9 +172,39 @@ public:
         run_length_ = 0;
     }
 
+    void hold_output(bool held) override
+    {
+        if (held == holding_) return;
+        if (held) {
+            flush();
+            read_frame();
+            holding_ = true;
+        } else {
+            flush();
+            holding_ = false;
+        }
+    }
+
+    void follow_window_size() override
+    {
+        if (following_) return;
+        DWORD mode = 0;
+        if (GetConsoleMode(input, &mode) && SetConsoleMode(input, mode | ENABLE_WINDOW_INPUT)) following_ = true;
+    }
+
+    // Runs on the thread of a console's end request, the program's own
+    // stopped wherever it was: the cells of a frame go out, and the cursor
+    // to its place, unless that thread was writing them.
+    void hand_out_frame()
+    {
+        if (!holding_ || writing_frame_) return;
+        write_frame();
+        if (cursor_held_) SetConsoleCursorPosition(output, coord_of(held_cursor_));
+    }
+
     void show_cursor(bool shown) override
     {
-        flush();
+        if (!holding_) flush();
         CONSOLE_CURSOR_INFO info = original_cursor;
         info.bVisible = shown;
         SetConsoleCursorInfo(output, &info);
@@ -172,7 +244,7 @@ public:
     bool key_event_waiting(int timeout_ms) override
     {
         flush();
-        if (repeats_ > 0) return true;
+        if (repeats_ > 0 || size_changed_) return true;
         DWORD start = GetTickCount();
         for (;;) {
             INPUT_RECORD record;
@@ -181,6 +253,7 @@ public:
             if (got == 1) {
                 if (record.EventType == KEY_EVENT) return true;
                 ReadConsoleInputW(input, &record, 1, &got);
+                if (record.EventType == WINDOW_BUFFER_SIZE_EVENT && look_at_size()) return true;
                 continue;
             }
             DWORD passed = GetTickCount() - start;
@@ -193,6 +266,7 @@ public:
     {
         flush();
         for (;;) {
+            if (size_changed_) return window_change();
             if (repeats_ > 0) {
                 --repeats_;
                 return repeated_;
@@ -204,6 +278,7 @@ public:
                 restore_input_mode();
                 ExitProcess(STATUS_CONTROL_C_EXIT);
             }
+            if (got == 1 && record.EventType == WINDOW_BUFFER_SIZE_EVENT) look_at_size();
             if (got == 0 || record.EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
             KeyEvent e;
@@ -224,6 +299,79 @@ public:
 
 private:
     static constexpr int max_run = 256;
+
+    // A buffer size event: whether the visible window now differs from the
+    // program's, which is then the change to tell.
+    bool look_at_size()
+    {
+        if (!following_) return false;
+        CONSOLE_SCREEN_BUFFER_INFO info;
+        if (!GetConsoleScreenBufferInfo(output, &info)) return false;
+        new_window_ = {info.srWindow.Left + 1, info.srWindow.Top + 1, info.srWindow.Right + 1,
+                       info.srWindow.Bottom + 1};
+        if (new_window_.right - new_window_.left != window_.right - window_.left ||
+            new_window_.bottom - new_window_.top != window_.bottom - window_.top) {
+            size_changed_ = true;
+        }
+        return size_changed_;
+    }
+
+    KeyEvent window_change()
+    {
+        size_changed_ = false;
+        flush();
+        window_ = new_window_;
+        lowest_written_ = std::min(lowest_written_, window_.bottom);
+        if (holding_) read_frame();
+        const Position p = cursor();
+        const Position in{std::clamp(p.column, window_.left, window_.right),
+                          std::clamp(p.row, window_.top, window_.bottom)};
+        if (!(in == p)) set_cursor(in);
+        KeyEvent e;
+        e.window_changed = true;
+        return e;
+    }
+
+    // The frame's copy of the window, from the buffer; nothing has changed
+    // in it yet.
+    void read_frame()
+    {
+        frame_width_ = window_.right - window_.left + 1;
+        const int height = window_.bottom - window_.top + 1;
+        frame_.assign(static_cast<std::size_t>(frame_width_ * height), CHAR_INFO{});
+        SMALL_RECT region{static_cast<SHORT>(window_.left - 1), static_cast<SHORT>(window_.top - 1),
+                          static_cast<SHORT>(window_.right - 1), static_cast<SHORT>(window_.bottom - 1)};
+        ReadConsoleOutputW(output, frame_.data(), COORD{static_cast<SHORT>(frame_width_), static_cast<SHORT>(height)},
+                           COORD{0, 0}, &region);
+        changed_ = false;
+    }
+
+    CHAR_INFO& frame_cell(Position p)
+    {
+        if (!changed_) {
+            changed_from_ = changed_to_ = p;
+            changed_ = true;
+        }
+        changed_from_ = {std::min(changed_from_.column, p.column), std::min(changed_from_.row, p.row)};
+        changed_to_ = {std::max(changed_to_.column, p.column), std::max(changed_to_.row, p.row)};
+        return frame_[static_cast<std::size_t>((p.row - window_.top) * frame_width_ + p.column - window_.left)];
+    }
+
+    // The rectangle of the frame's cells that changed, in one call.
+    void write_frame()
+    {
+        if (!changed_) return;
+        writing_frame_ = 1;
+        SMALL_RECT region{static_cast<SHORT>(changed_from_.column - 1), static_cast<SHORT>(changed_from_.row - 1),
+                          static_cast<SHORT>(changed_to_.column - 1), static_cast<SHORT>(changed_to_.row - 1)};
+        const int height = window_.bottom - window_.top + 1;
+        WriteConsoleOutputW(output, frame_.data(), COORD{static_cast<SHORT>(frame_width_), static_cast<SHORT>(height)},
+                            COORD{static_cast<SHORT>(changed_from_.column - window_.left),
+                                  static_cast<SHORT>(changed_from_.row - window_.top)},
+                            &region);
+        changed_ = false;
+        writing_frame_ = 0;
+    }
 
     void written_on(int row) { lowest_written_ = std::max(lowest_written_, row); }
 
@@ -250,6 +398,20 @@ private:
     int run_length_ = 0;
     KeyEvent repeated_;
     int repeats_ = 0;
+    // A frame: its copy of the window, the rectangle of it that changed,
+    // and the cursor it puts in place.
+    bool holding_ = false;
+    std::vector<CHAR_INFO> frame_;
+    int frame_width_ = 0;
+    bool changed_ = false;
+    Position changed_from_, changed_to_;
+    Position held_cursor_;
+    bool cursor_held_ = false;
+    // Set while the program's thread writes the frame's cells.
+    volatile LONG writing_frame_ = 0;
+    bool following_ = false;
+    bool size_changed_ = false;
+    Rect new_window_;
 };
 
 WindowsConsole* console = nullptr;
@@ -284,7 +446,10 @@ void close_console()
 
 void close_console_at_signal()
 {
-    if (console != nullptr) console->move_below_picture();
+    if (console != nullptr) {
+        console->hand_out_frame();
+        console->move_below_picture();
+    }
     restore_input_mode();
 }
 
