@@ -216,6 +216,29 @@ TEST(TerminalConsole, AnEndingSignalInAFrameHandsOutTheWholeOperationsHeld)
     EXPECT_EQ(run.output, "\x1b[6n\r\na\x1b[4;1H");
 }
 
+// An ending signal in the middle of an operation that goes back to the
+// terminal's own colours leaves that operation's bytes unsent: the handler
+// gives the terminal its own colours all the same.
+TEST(TerminalConsole, AnEndingSignalMidOperationGivesTheTerminalItsOwnColours)
+{
+    PtyRun run = run_on_pty(
+        [] {
+            Console* c = conrt::open_console();
+            if (c == nullptr) return 90;
+            c->write_cell({1, 2}, 'a', 0x0A);
+            c->set_cursor({2, 2});            // its operation ends: it goes out
+            c->write_cell({2, 2}, 'b', 7);  // its operation not yet ended
+            conrt::close_console_at_signal();
+            _exit(0);
+        },
+        {}, "\x1b[1;1R");
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string sent = "\x1b[6n\r\n\x1b[92;40ma";
+    ASSERT_EQ(run.output.substr(0, sent.size()), sent) << run.output;
+    // The last colours sent are the terminal's own.
+    EXPECT_EQ(run.output.rfind("\x1b[0m"), run.output.rfind('m') - 3) << run.output;
+}
+
 // A change of the terminal's size is an event only when the size is
 // followed: then the window is the new size, the cursor is taken into it,
 // and the next move is explicit, as nothing is known of where the terminal

@@ -101,7 +101,10 @@ struct TerminalState {
     volatile sig_atomic_t console_open;    // screen mode has the console
     volatile sig_atomic_t holds_terminal;  // the terminal is in raw mode
     volatile sig_atomic_t redraw_soon;     // continued: the window is drawn anew
-    // What the program has changed of the terminal's look.
+    // What the terminal may show of the program's look: set as soon as a
+    // colour or the hiding is collected, cleared only once the bytes that
+    // undo it have gone out, since a handler cannot tell how far collected
+    // bytes got.
     volatile sig_atomic_t colours_changed;
     volatile sig_atomic_t cursor_hidden;
     // The program's cursor, the window's bottom row, and the lowest row
@@ -293,9 +296,10 @@ public:
 
     void show_cursor(bool shown) override
     {
-        if (shown == !state.cursor_hidden) return;
+        if (shown == !cursor_hidden_) return;
+        cursor_hidden_ = !shown;
+        if (cursor_hidden_) state.cursor_hidden = 1;
         put(shown ? "\x1b[?25h" : "\x1b[?25l");
-        state.cursor_hidden = !shown;
         operation_done();
     }
 
@@ -416,6 +420,8 @@ private:
         send(state.out, collected_);
         collected_ = 0;
         state.whole = 0;
+        if (sent_attribute_ == own_attribute) state.colours_changed = 0;
+        if (!cursor_hidden_) state.cursor_hidden = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
         state.passing_on = 0;
     }
@@ -498,7 +504,7 @@ private:
         collected_ = 0;
         sent_attribute_ = own_attribute;
         state.colours_changed = 0;
-        if (state.cursor_hidden) put("\x1b[?25l");
+        if (cursor_hidden_) put("\x1b[?25l");
         const int width = window_.right;
         for (int row = 1; row <= window_.bottom; ++row) {
             put("\x1b[" + std::to_string(row) + ";1H");
@@ -541,7 +547,7 @@ private:
             put('m');
         }
         sent_attribute_ = a;
-        state.colours_changed = a != own_attribute;
+        if (a != own_attribute) state.colours_changed = 1;
     }
 
     // The SGR number of a console colour: base + 0 ... 7 for the lower
@@ -698,6 +704,7 @@ private:
     Position at_;
     bool wrap_pending_ = false;
     std::uint16_t sent_attribute_ = own_attribute;
+    bool cursor_hidden_ = false;
     // The bytes collected in state.out; while output is held, the
     // operations' output stays there until the hold ends.
     std::size_t collected_ = 0;
