@@ -268,16 +268,23 @@ std::string depsort_leaders(const std::string& sample)
     std::string table = row({"leader (`KLIC`)", "predecessors (`POCET`)", "successors (`UPOM`, newest pair first)"}) +
                         "|---:|---:|---|\n";
     int leaders = 0;
-    while (CELO != ZAVER) {
+    for (P = CELO; P != ZAVER; P = P->DALSI) {
         std::string successors;
-        for (T = CELO->UPOM; T != nullptr;) {
-            successors += (successors.empty() ? "" : " ") + std::to_string(T->ID->KLIC);
-            UPOMOCNY next = T->DALSI;
-            delete T;
-            T = next;
+        for (T = P->UPOM; T != nullptr; T = T->DALSI) {
+            if (!successors.empty()) successors += ' ';
+            successors += std::to_string(T->ID->KLIC);
         }
-        table += row({std::to_string(CELO->KLIC), std::to_string(CELO->POCET), successors});
+        table += row({std::to_string(P->KLIC), std::to_string(P->POCET), successors});
         ++leaders;
+    }
+    // Freed once the table is made: a trailer may lead to a leader earlier
+    // in the list.
+    while (CELO != ZAVER) {
+        while (CELO->UPOM != nullptr) {
+            T = CELO->UPOM;
+            CELO->UPOM = T->DALSI;
+            delete T;
+        }
         P = CELO->DALSI;
         delete CELO;
         CELO = P;
