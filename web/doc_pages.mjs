@@ -1,12 +1,12 @@
 // The programs' documentation pages as HTML for the site, so that the site
 // holds them and the pictures they show:
-//   node doc_pages.mjs DOCS RUNNING SITE NAME... [-- PAGE...]
+//   node doc_pages.mjs DOCS RUNNING STOPS SITE NAME... [-- PAGE...]
 // writes SITE/docs/NAME.html from DOCS/NAME.md for each program NAME, and
 // so for each PAGE that is no program's (the runtime's, whose table of the
-// run-time error numbers the programs' pages link to). A program's section
-// "Running it", which gives the shell's commands, becomes the section NAME
-// of RUNNING (web/running.md), which says what to do in the program's
-// page. A link to another of these pages leads to its HTML page, one to a
+// run-time error numbers the programs' pages link to). A program's sections
+// "Running it" and "Error stops", which give the shell's commands, become
+// the section NAME of RUNNING (web/running.md) and of STOPS
+// (web/stops.md), which say what to do in the program's page. A link to another of these pages leads to its HTML page, one to a
 // program's page (../NAME.html) stays, and a picture stays as it is (the
 // build copies the pictures beside the pages), one to a program's source
 // file (../queens/queens.cpp, ../queens/queens.cpp#L70) leads to the site's
@@ -21,7 +21,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {Marked} from 'marked';
 
-const [docs, running, site, ...rest] = process.argv.slice(2);
+const [docs, running, stops, site, ...rest] = process.argv.slice(2);
 const programs = rest.includes('--') ? rest.slice(0, rest.indexOf('--')) : rest;
 const names = rest.filter((n) => n !== '--');
 const out = path.join(site, 'docs');
@@ -53,23 +53,36 @@ const marked = new Marked({
   },
 });
 
-// The sections of RUNNING, by the program each is named after.
-const inPage = new Map();
-for (const section of fs.readFileSync(running, 'utf8').split(/^(?=## )/m).slice(1)) {
-  const [heading, ...rest] = section.split('\n');
-  inPage.set(heading.slice(3).trim(), rest.join('\n'));
+// The sections of a file such as RUNNING, by the program each is named
+// after.
+function sectionsOf(file) {
+  const sections = new Map();
+  for (const section of fs.readFileSync(file, 'utf8').split(/^(?=## )/m).slice(1)) {
+    const [heading, ...rest] = section.split('\n');
+    sections.set(heading.slice(3).trim(), rest.join('\n'));
+  }
+  return sections;
 }
+// Each section of a program's page that the site replaces, with the file
+// of the texts in its place and what they say.
+const replaced = [
+  {heading: 'Running it', file: running, sections: sectionsOf(running), says: 'of running it'},
+  {heading: 'Error stops', file: stops, sections: sectionsOf(stops), says: 'of its error stops'},
+];
 
-// The page's section "Running it", up to the next section, with the text
-// for the program's page in its place.
+// The page's sections that the site replaces, each up to the next section,
+// with the text for the program's page in its place.
 function forThePage(name, text) {
-  const start = text.search(/^## Running it\n/m);
-  if (start < 0) throw new Error(`docs/${name}.md has no section "## Running it" for the site to replace`);
-  if (!inPage.has(name)) throw new Error(`${running} has no section "## ${name}": what its page says of running it`);
-  const body = start + '## Running it\n'.length;
-  const next = text.slice(body).search(/^## /m);
-  const end = next < 0 ? text.length : body + next;
-  return text.slice(0, body) + inPage.get(name).replace(/\n*$/, '\n\n') + text.slice(end);
+  for (const {heading, file, sections, says} of replaced) {
+    const start = text.search(new RegExp(`^## ${heading}\n`, 'm'));
+    if (start < 0) throw new Error(`docs/${name}.md has no section "## ${heading}" for the site to replace`);
+    if (!sections.has(name)) throw new Error(`${file} has no section "## ${name}": what its page says ${says}`);
+    const body = start + `## ${heading}\n`.length;
+    const next = text.slice(body).search(/^## /m);
+    const end = next < 0 ? text.length : body + next;
+    text = text.slice(0, body) + '\n' + sections.get(name).replace(/^\n*/, '').replace(/\n*$/, '\n\n') + text.slice(end);
+  }
+  return text;
 }
 
 for (const name of names) {

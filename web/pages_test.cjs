@@ -321,51 +321,59 @@ describe('the index', () => {
 });
 
 // The site's documentation pages say how to run each program in its page,
-// not in a shell; a link there to a program's page that a block follows
-// runs what the block shows, and a link with input gives the native
-// program's run for that input (the links to a page without input are
-// not followed otherwise: the program would wait for typing).
-describe('the documentation pages\' "Running it"', () => {
+// not in a shell, and how its error stops are met there; a link there to a
+// program's page that a block follows runs what the block shows, and a
+// link with input gives the native program's run for that input (the links
+// to a page without input are not followed otherwise: the program would
+// wait for typing). A link among the error stops ends with the exit code
+// its paragraph names.
+describe('the documentation pages\' "Running it" and "Error stops"', () => {
   const names = JSON.parse(fs.readFileSync(path.join(site, 'programs.json'), 'utf8'));
   for (const name of names) {
     test(name, async () => {
-      const doc = await open(`docs/${name}.html`);
-      const {text, runs, links} = await doc.evaluate(() => {
-        const section = [];
-        let e = [...document.querySelectorAll('h2')].find((h) => h.textContent === 'Running it').nextElementSibling;
-        for (; e && e.tagName !== 'H2'; e = e.nextElementSibling) section.push(e);
-        const runs = [];
-        let links = 0;
-        for (const p of section) {
-          for (const a of p.querySelectorAll('a')) {
-            const link = new URL(a.href);
-            if (link.pathname.startsWith('/docs/') || !link.pathname.endsWith('.html')) continue;
-            links++;
-            const shown = p.nextElementSibling && p.nextElementSibling.tagName === 'PRE' ? p.nextElementSibling.textContent : null;
-            // A link without input to a program that reads runs until typed to.
-            if (shown !== null || link.hash.startsWith('#input=')) runs.push({address: link.pathname.slice(1) + link.hash, shown});
+      for (const heading of ['Running it', 'Error stops']) {
+        const doc = await open(`docs/${name}.html`);
+        const {text, runs, links} = await doc.evaluate((heading) => {
+          const section = [];
+          let e = [...document.querySelectorAll('h2')].find((h) => h.textContent === heading).nextElementSibling;
+          for (; e && e.tagName !== 'H2'; e = e.nextElementSibling) section.push(e);
+          const runs = [];
+          let links = 0;
+          for (const p of section) {
+            for (const a of p.querySelectorAll('a')) {
+              const link = new URL(a.href);
+              if (link.pathname.startsWith('/docs/') || !link.pathname.endsWith('.html')) continue;
+              links++;
+              const shown = p.nextElementSibling && p.nextElementSibling.tagName === 'PRE' ? p.nextElementSibling.textContent : null;
+              // A link without input to a program that reads runs until typed to.
+              if (shown !== null || link.hash.startsWith('#input=')) {
+                runs.push({address: link.pathname.slice(1) + link.hash, shown, paragraph: p.textContent});
+              }
+            }
           }
+          return {text: section.map((e) => e.textContent).join('\n'), runs, links};
+        }, heading);
+        await doc.close();
+        assert.doesNotMatch(text, /\.\/build\/|\$REPO|iconv|mktemp|cmake |ulimit|\/dev\/|[<>]&-|\| true/, heading);
+        if (heading === 'Running it') assert.ok(links > 0, 'a link to the program\'s page');
+        for (const {address, shown, paragraph} of runs) {
+          const page = await open(address);
+          const web = await ended(page);
+          const input = new URLSearchParams(new URL(origin + '/' + address).hash.slice(1)).get('input');
+          if (input !== null) {
+            const files = Object.fromEntries(Object.entries(await pageFiles(page)).filter(([n]) => n === 'TOPO.DTA')
+              .map(([n, bytes]) => [n, Buffer.from(bytes)]));
+            const want = await nativeRun(page, name, input, files);
+            // A report names the lines natively, the routines only in a page.
+            if (heading === 'Running it') assert.equal(web.transcript, want.output, address);
+            assert.equal(web.exitCode, want.exitCode, address);
+          }
+          if (heading === 'Error stops') assert.ok(paragraph.includes(`exit code ${web.exitCode}`), address);
+          const trimmed = (t) => t.replace(/\r/g, '').replace(/\n+$/, '');
+          if (shown !== null) assert.equal(trimmed(web.transcript), trimmed(shown), address);
+          assert.deepEqual(page.errors, []);
+          await page.close();
         }
-        return {text: section.map((e) => e.textContent).join('\n'), runs, links};
-      });
-      await doc.close();
-      assert.doesNotMatch(text, /\.\/build\/|\$REPO|iconv|mktemp|cmake /);
-      assert.ok(links > 0, 'a link to the program\'s page');
-      for (const {address, shown} of runs) {
-        const page = await open(address);
-        const web = await ended(page);
-        const input = new URLSearchParams(new URL(origin + '/' + address).hash.slice(1)).get('input');
-        if (input !== null) {
-          const files = Object.fromEntries(Object.entries(await pageFiles(page)).filter(([n]) => n === 'TOPO.DTA')
-            .map(([n, bytes]) => [n, Buffer.from(bytes)]));
-          const want = await nativeRun(page, name, input, files);
-          assert.equal(web.transcript, want.output, address);
-          assert.equal(web.exitCode, want.exitCode, address);
-        }
-        const trimmed = (t) => t.replace(/\r/g, '').replace(/\n+$/, '');
-        if (shown !== null) assert.equal(trimmed(web.transcript), trimmed(shown), address);
-        assert.deepEqual(page.errors, []);
-        await page.close();
       }
     });
   }

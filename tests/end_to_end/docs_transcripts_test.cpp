@@ -15,8 +15,9 @@
 // back-trace are not those of the Linux one.
 //
 // Besides, every relative link in the README and the pages leads to a file
-// of the repository, and the runtime's page lists the run-time error
-// numbers with the names errors.hpp gives them.
+// of the repository, the runtime's page lists the run-time error numbers
+// with the names errors.hpp gives them, and each program's page glosses its
+// screen texts in English with texts the program writes.
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,37 @@ TEST(DocsErrorNumbers, TheRuntimePageListsEveryNumberOfTheHeader)
     const std::map<int, std::string> declared = declared_numbers();
     ASSERT_GE(declared.size(), 30U) << "errors.hpp read as it is written";
     EXPECT_EQ(documented_numbers(), declared);
+}
+
+// A program's page has a table, after a line `<!-- gloss -->`, of the texts
+// the program writes and what they say in English. A text in code marks in
+// the first column is the program's own: it stands in its sources, so a
+// text that the program changes leaves the table failing here.
+TEST(DocsGloss, EachProgramsPageGlossesTextsItWrites)
+{
+    static const std::regex code("`([^`]+)`");
+    for (const auto& [name, path] : programs) {
+        SCOPED_TRACE(name);
+        std::string sources;
+        for (const auto& entry : fs::directory_iterator(source_dir / name)) {
+            if (entry.path().extension() == ".cpp" || entry.path().extension() == ".hpp") {
+                sources += read_file(entry.path().string());
+            }
+        }
+        const std::string page = read_file((source_dir / "docs" / (name + ".md")).string());
+        std::size_t at = page.find("<!-- gloss -->\n| text as shown | in English |\n|---|---|\n");
+        ASSERT_NE(at, std::string::npos) << "docs/" << name << ".md: no table of the texts in English";
+        std::istringstream rows(page.substr(page.find("|---|---|\n", at) + 10));
+        int glossed = 0;
+        for (std::string row; std::getline(rows, row) && row.starts_with("| ");) {
+            const std::string shown = row.substr(2, row.find(" | ") - 2);
+            for (std::sregex_iterator m(shown.begin(), shown.end(), code), end; m != end; ++m) {
+                EXPECT_NE(sources.find((*m)[1]), std::string::npos) << "not the program's text: " << (*m)[1];
+            }
+            ++glossed;
+        }
+        EXPECT_GT(glossed, 0);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// The bytes queens sends to a terminal, read from a pseudo-terminal whose
-// other end this test plays: only the few sequences the terminal console
-// uses, text without a cursor move before each character, scrolling by line
-// feeds on the bottom row, and an explicit move after the last column.
+// The bytes queens sends to a terminal for boards of 4 and 10, read from a
+// pseudo-terminal whose other end this test plays. The terminal console's
+// bytes themselves are tested on the tests' program (screen_pty_test.cpp).
 
 #include <map>
 #include <string>
@@ -59,52 +58,6 @@ TEST(QueensOnAPty, TheOutputOfTenAndFour)
     // next row starts with a carriage return.
     EXPECT_NE(run.output.find("(10,8,5,3,1,6,2,9,7,4,)\n\r\xC3\xBAloha m\xC3\xA1 724"), std::string::npos);
     EXPECT_LT(run.output.size(), 19000u);
-}
-
-TEST(QueensOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
-{
-    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    // The prompt takes 37 columns, so the 43rd digit fills the row.
-    PtyRun run = run_on_pty({QUEENS_PATH},
-                            {{"konec): ", std::string(43, '1')}, {std::string(43, '1'), "2\x1b"}, {"\r \r", "0\r"}});
-    EXPECT_NE(run.output.find(std::string(43, '1') + "\r\n2"), std::string::npos);
-    EXPECT_EQ(run.exit_code, 0);
-}
-
-// The answer to the cursor question comes from whatever the terminal is:
-// numbers of any length, and positions outside the window, are taken as
-// the nearest cell of the window, from which the first clear_screen moves
-// to the top left.
-TEST(QueensOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
-{
-    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    struct Case {
-        std::string answer;
-        std::string first_move;  // from the start position to the top left
-    };
-    const Case cases[] = {
-        {"\x1b[2147483647;2147483647R", "\x1b[1;1H"},
-        {"\x1b[99999999999999999999;1R", "\x1b[1;1H"},
-        {"\x1b[1;4294967297R", "\r"},  // the last column of the first row
-        {"\x1b[26;81R", "\x1b[1;1H"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.answer));
-        PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}}, c.answer);
-        EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.output.substr(0, 4 + c.first_move.size() + 5), "\x1b[6n" + c.first_move + "\x1b[80X");
-        EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
-    }
-}
-
-// Alt with a key the terminal sends as its character has no scan code:
-// the line editor ignores it, and the digit after it is typed.
-TEST(QueensOnAPty, AKeyOfNoScanCodeLeavesTheNextKeyAlone)
-{
-    SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    PtyRun run = run_on_pty({QUEENS_PATH}, {{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesu...", "x"}, {"konec): ", "0\r"}});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_NE(run.output.find(prompt + "4\r\n(2,4,1,3,)\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,308 +1,101 @@
-// queens on a real terminal: run in tmux, each test with a server of its
-// own, typed at with send-keys and read back with capture-pane.
+// queens on a real terminal, as its page shows it: its screen for a board
+// of 4 and of 10, the stop a function key at its key wait leads to, and its
+// transcript when its input is a pipe. Each test has a tmux server of its
+// own. The runtime's screen mode itself is tested on the tests' program
+// (screen_terminal_test.cpp).
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ending_signals.hpp"
 #include "environment.hpp"
 #include "run_program.hpp"
 #include "tmux_session.hpp"
 
 namespace {
 
+using testing_support::TmuxSession;
+
 const std::string prompt = "počet dam (číslo <=0 znamená konec): ";
 // capture-pane drops the blanks at the end of a row.
 const std::string prompt_alone = "počet dam (číslo <=0 znamená konec):";
 
-using testing_support::TmuxSession;
-using testing_support::under_wine;
-
-// The key that empties the line: wine's console delivers the Esc key
-// without its character 27, and Ctrl-Y empties the line in the same way.
-const char* const erase_line_key = under_wine ? "C-y" : "Escape";
-
-// One tmux server on a socket of its own, with one 80 x 25 window that runs
-// queens.
-class Terminal : public ::testing::Test {
+class QueensOnATerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        start(TmuxSession::shell_word(QUEENS_PATH));
-        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
+        t.emplace(TmuxSession::shell_word(QUEENS_PATH), dir.path());
+        t->wait_for([&] { return t->row(0) == prompt_alone; }, "the first prompt");
     }
-
-    // Runs the shell command line `program` in the window.
-    void start(const std::string& program) { t.emplace(program, dir.path()); }
-
-    void TearDown() override { t.reset(); }
-
-    // Presses keys by tmux's names ("Enter", "Left", "F1" ...); any other
-    // word is typed as it is.
-    void keys(const std::vector<std::string>& names) { t->press(names); }
-
-    std::vector<std::string> screen() { return t->screen(); }
-    std::string row(int r) { return t->row(r); }
-    std::string cursor() { return t->cursor(); }
-    std::string tmux(const std::vector<std::string>& arguments) { return t->tmux(arguments); }
-
-    void wait_for(const std::function<bool()>& done, const std::string& what) { t->wait_for(done, what); }
-
-    int exit_code() { return t->exit_code(); }
-    void expect_terminal_restored() { EXPECT_TRUE(t->terminal_restored()); }
-    pid_t queens_pid() { return t->program_pid(); }
 
     testing_support::TempDir dir;
     std::optional<TmuxSession> t;
 };
 
-TEST_F(Terminal, TheExchangeForFour)
+TEST_F(QueensOnATerminal, TheExchangeForFour)
 {
-    keys({"4", "Enter"});
-    wait_for([&] { return row(4) == "stiskni klávesu..."; }, "key request");
-    std::vector<std::string> rows = screen();
+    t->press({"4", "Enter"});
+    t->wait_for([&] { return t->row(4) == "stiskni klávesu..."; }, "key request");
+    std::vector<std::string> rows = t->screen();
     EXPECT_EQ(rows[0], prompt + "4");
     EXPECT_EQ(rows[1], "(2,4,1,3,)");
     EXPECT_EQ(rows[2], "(3,1,4,2,)");
     EXPECT_EQ(rows[3], "úloha má 2 řešení");
     for (std::size_t r = 5; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << r;
-    EXPECT_EQ(cursor(), "0,5\n");
-
+    EXPECT_EQ(t->cursor(), "0,5\n");
     // A key clears the screen for the next prompt.
-    keys({"x"});
-    wait_for([&] { return row(1).empty() && row(0) == prompt_alone; }, "cleared screen and prompt");
-    rows = screen();
-    EXPECT_EQ(rows[0], prompt_alone);
-    for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r], "") << r;
-    EXPECT_EQ(cursor(), "37,0\n");
-
-    keys({"0", "Enter"});
-    EXPECT_EQ(exit_code(), 0);
-    expect_terminal_restored();
-    // The screen is not cleared at the end and no alternate screen was used.
-    EXPECT_EQ(row(0), prompt + "0");
+    t->press({"x"});
+    t->wait_for([&] { return t->row(1).empty() && t->row(0) == prompt_alone; }, "cleared screen and prompt");
+    EXPECT_EQ(t->cursor(), "37,0\n");
+    t->press({"0", "Enter"});
+    EXPECT_EQ(t->exit_code(), 0);
+    EXPECT_TRUE(t->terminal_restored());
+    EXPECT_EQ(t->row(0), prompt + "0");
 }
 
-TEST_F(Terminal, TenScrollsTheWindow)
+// The 724 placements scroll past; the window keeps the last of them.
+TEST_F(QueensOnATerminal, TenLeavesTheLastPlacementsOnTheWindow)
 {
-    keys({"10", "Enter"});
-    wait_for([&] { return row(23) == "stiskni klávesu..."; }, "key request on the last rows");
-    std::vector<std::string> rows = screen();
-    EXPECT_EQ(rows[21], "(10,8,5,3,1,6,2,9,7,4,)");
-    EXPECT_EQ(rows[22], "úloha má 724 řešení");
-    EXPECT_EQ(rows[24], "");
-    EXPECT_EQ(cursor(), "0,24\n");
-    // Rows scrolled off the top went into the terminal's history, as real
-    // scrolling leaves them: 727 rows written, 24 still on the window.
-    // (wine's console draws its window on the terminal anew instead of
-    // scrolling it, so under wine nothing enters the history.)
-    if (!under_wine) {
-        EXPECT_EQ(tmux({"display", "-p", "-t", "0", "#{history_size}"}), "703\n");
-    }
-    keys({"Escape"});
-    wait_for([&] { return row(1).empty(); }, "cleared screen");
-    keys({"-", "1", "Enter"});
-    EXPECT_EQ(exit_code(), 0);
-    expect_terminal_restored();
+    t->press({"10", "Enter"});
+    t->wait_for([&] { return t->row(23) == "stiskni klávesu..."; }, "key request on the last rows");
+    EXPECT_EQ(t->row(21), "(10,8,5,3,1,6,2,9,7,4,)");
+    EXPECT_EQ(t->row(22), "úloha má 724 řešení");
+    EXPECT_EQ(t->cursor(), "0,24\n");
+    t->press({"Escape"});
+    t->wait_for([&] { return t->row(1).empty(); }, "cleared screen");
+    t->press({"-", "1", "Enter"});
+    EXPECT_EQ(t->exit_code(), 0);
 }
 
-TEST_F(Terminal, TheLineEditorOverwritesAfterAMoveBack)
+// What queens' page warns of: F1 at the key wait leaves ";" as the next
+// line's first character, which is no number.
+TEST_F(QueensOnATerminal, F1AtTheKeyWaitEndsInError106)
 {
-    keys({"1", "2", "3", "Left", "Left", "9"});
-    wait_for([&] { return row(0) == prompt + "193"; }, "echo");
-    keys({"Enter"});
-    wait_for([&] { return row(2) == "stiskni klávesu..."; }, "key request");
-    EXPECT_EQ(row(1), "počet dam nesmí přesáhnout 10");
-    keys({"Up"});  // two codes: the second is typed into the next line
-    wait_for([&] { return row(1).empty(); }, "cleared screen");
-    keys({"BSpace", "5", "BSpace", "BSpace", "0", "Enter"});  // the pending code 72 is "H"
-    EXPECT_EQ(exit_code(), 0);
-    EXPECT_EQ(row(0), prompt + "0");
+    t->press({"4", "Enter"});
+    t->wait_for([&] { return t->row(4) == "stiskni klávesu..."; }, "key request");
+    t->press({"F1"});
+    t->wait_for([&] { return t->row(0) == prompt + ";"; }, "the pending code typed");
+    t->press({"Enter"});
+    EXPECT_EQ(t->exit_code(), 106);
+    EXPECT_EQ(t->row(1).substr(0, 22), "Runtime error 106 at $");
+    EXPECT_TRUE(t->terminal_restored());
 }
 
-TEST_F(Terminal, AFunctionKeyAtTheKeyWaitEndsInError106)
+// With its input from a pipe, queens writes its plain transcript.
+TEST(QueensOnATerminalWithPipedInput, RunsInPlainMode)
 {
-    keys({"4", "Enter"});
-    wait_for([&] { return row(4) == "stiskni klávesu..."; }, "key request");
-    keys({"F1"});
-    wait_for([&] { return row(0) == prompt + ";"; }, "the pending code typed");
-    keys({"Enter"});
-    EXPECT_EQ(exit_code(), 106);
-    std::vector<std::string> rows = screen();
-    EXPECT_EQ(rows[1].substr(0, 22), "Runtime error 106 at $");
-    EXPECT_EQ(rows[1].size(), 38u);
-    EXPECT_EQ(rows[2].substr(0, 3), "  $");
-    expect_terminal_restored();
-}
-
-TEST_F(Terminal, TheEchoWrapsAtTheLastColumn)
-{
-    keys({std::string(43, '1'), "2"});
-    wait_for([&] { return row(1) == "2"; }, "the echo on the next row");
-    EXPECT_EQ(row(0), prompt + std::string(43, '1'));
-    EXPECT_EQ(cursor(), "1,1\n");
-    keys({"Enter"});
-    EXPECT_EQ(exit_code(), 106);  // too large a number
-    EXPECT_EQ(row(2).substr(0, 22), "Runtime error 106 at $");
-}
-
-TEST_F(Terminal, EscEmptiesTheLine)
-{
-    keys({"7", "7", "Left", erase_line_key});
-    wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
-    EXPECT_EQ(cursor(), "37,0\n");
-    keys({"5", "Enter"});
-    wait_for([&] { return row(11) == "úloha má 10 řešení"; }, "count for five");
-    EXPECT_EQ(row(0), prompt + "5");
-    keys({"Enter", "0", "Enter"});
-    EXPECT_EQ(exit_code(), 0);
-}
-
-// The typed line is ended, so whatever the shell writes next starts on a
-// row of its own.
-TEST_F(Terminal, CtrlCEndsTheProgram)
-{
-    keys({"1", "2"});
-    wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
-    keys({"C-c"});
-    EXPECT_EQ(exit_code(), testing_support::ctrl_c_exit_code);
-    expect_terminal_restored();
-    EXPECT_EQ(row(0), prompt + "12");
-    EXPECT_EQ(cursor(), "0,1\n");
-}
-
-class ATerminationSignal : public Terminal, public ::testing::WithParamInterface<int> {};
-
-// The terminal is given back and the shell sees the program ended by the
-// signal. The row the program was on is ended, so that what the shell says
-// of the signal starts on a row of its own.
-TEST_P(ATerminationSignal, EndsTheProgram)
-{
-    const int s = GetParam();
-    kill(queens_pid(), s);
-    EXPECT_EQ(exit_code(), 128 + s);
-    expect_terminal_restored();
-    // (wine ends a Windows program at these signals without the program's
-    // knowing.)
-    if (!under_wine) {
-        EXPECT_EQ(row(0), prompt_alone);
-    }
-}
-#ifdef CONRT_UNDER_WINE
-// wine keeps most signals for its own use; these two end a Windows program.
-INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::Values(SIGTERM, SIGHUP));
-#else
-INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::ValuesIn(testing_support::ending_signals()),
-                         [](const auto& info) { return "signal_" + std::to_string(info.param); });
-
-// queens run by an interactive shell with job control, stopped at its
-// prompt with a number half typed: while it is stopped the shell has the
-// terminal as it was, echoing and editing lines; brought back with fg,
-// queens shows its window again, the half-typed number with it, and the
-// line goes on as it was.
-class TerminalWithJobControl : public Terminal {
-protected:
-    void SetUp() override
-    {
-        start("PS1='$ ' sh -i");
-        wait_for([&] { return row(0) == "$"; }, "the shell's prompt");
-        t->type(TmuxSession::shell_word(QUEENS_PATH));
-        keys({"Enter"});
-        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
-    }
-
-    // queens, the child of the interactive shell.
-    pid_t queens_pid()
-    {
-        const std::string shell = std::to_string(Terminal::queens_pid());
-        return static_cast<pid_t>(
-            std::stol(testing_support::read_file("/proc/" + shell + "/task/" + shell + "/children")));
-    }
-};
-
-TEST_F(TerminalWithJobControl, StoppedAndContinued)
-{
-    keys({"1", "2"});
-    wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
-    const pid_t queens = queens_pid();
-    for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        kill(queens, stop);
-        wait_for([&] { return t->screen_text().find("Stopped") != std::string::npos; }, "the stop");
-        // The shell echoes what is typed, and the terminal is in its line mode.
-        t->type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo");
-        keys({"Enter"});
-        wait_for([&] { return t->screen_text().find("\nicanon echo\n") != std::string::npos; }, "the shell's modes");
-        t->type("fg");
-        keys({"Enter"});
-        wait_for([&] { return row(0) == prompt + "12" && row(24).empty(); }, "the window drawn again");
-        for (int r = 1; r < 25; ++r) EXPECT_EQ(row(r), "") << r;
-        EXPECT_EQ(cursor(), "39,0\n");
-    }
-    // Enter still ends the line.
-    keys({"Enter"});
-    wait_for([&] { return row(2) == "stiskni klávesu..."; }, "key request");
-    EXPECT_EQ(row(1), "počet dam nesmí přesáhnout 10");
-    // Ctrl-Z is a key of the line editor, which ignores it.
-    keys({"x"});
-    wait_for([&] { return row(1).empty() && row(0) == prompt_alone; }, "cleared screen and prompt");
-    keys({"C-z", "0", "Enter"});
-    wait_for([&] { return row(1) == "$"; }, "the shell's prompt after queens");
-    EXPECT_EQ(row(0), prompt + "0");
-    t->type("exit");
-    keys({"Enter"});
-    EXPECT_EQ(exit_code(), 0);
-    expect_terminal_restored();
-}
-#endif
-
-// With its input from a pipe, queens writes its plain transcript to the
-// terminal and leaves the terminal's mode alone.
-class TerminalWithPipedInput : public Terminal {
-protected:
-    void SetUp() override { start("printf '4\\n0\\n' | " + TmuxSession::shell_word(QUEENS_PATH)); }
-};
-
-TEST_F(TerminalWithPipedInput, RunsInPlainMode)
-{
-    EXPECT_EQ(exit_code(), 0);
-    std::vector<std::string> rows = screen();
+    testing_support::TempDir dir;
+    TmuxSession t("printf '4\\n0\\n' | " + TmuxSession::shell_word(QUEENS_PATH), dir.path());
+    EXPECT_EQ(t.exit_code(), 0);
+    std::vector<std::string> rows = t.screen();
     EXPECT_EQ(rows[0], prompt + "(2,4,1,3,)");
     EXPECT_EQ(rows[1], "(3,1,4,2,)");
     EXPECT_EQ(rows[2], "úloha má 2 řešení");
     EXPECT_EQ(rows[3], "stiskni klávesu...");
     EXPECT_EQ(rows[4], prompt_alone);
-    expect_terminal_restored();
-}
-
-// At 40 columns the prompt leaves three for the echo on its row.
-class NarrowTerminal : public Terminal {
-protected:
-    void SetUp() override
-    {
-        t.emplace(TmuxSession::shell_word(QUEENS_PATH), dir.path(), 40, 25);
-        wait_for([&] { return row(0) == prompt_alone; }, "the first prompt");
-    }
-};
-
-TEST_F(NarrowTerminal, ErasingGoesBackOverTheWrap)
-{
-    keys({"0000004"});
-    wait_for([&] { return row(1) == "0004"; }, "the echo wrapped");
-    keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
-    wait_for([&] { return row(1).empty() && row(0) == prompt + "00"; }, "five digits erased");
-    EXPECT_EQ(cursor(), "39,0\n");
-    keys({"4"});
-    wait_for([&] { return row(0) == prompt + "004"; }, "the digit after the erased ones");
-    keys({erase_line_key});
-    wait_for([&] { return row(0) == prompt_alone; }, "the line erased");
-    EXPECT_EQ(cursor(), "37,0\n");
-    keys({"0", "Enter"});
-    EXPECT_EQ(exit_code(), 0);
+    EXPECT_TRUE(t.terminal_restored());
 }
 
 }  // namespace

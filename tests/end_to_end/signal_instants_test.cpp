@@ -21,6 +21,7 @@
 #include "environment.hpp"
 #include "pty.hpp"
 #include "run_program.hpp"
+#include "stops.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ enum class Sink { file, pipe, terminal };
 struct Program {
     const char* name;
     const char* path;
+    std::vector<std::string> arguments;
     std::string input;  // on a file or a pipe
     // On a terminal: the answers of a whole run, and how many of them a
     // run that gets the signal is given; its instant counts from the last.
@@ -40,10 +42,18 @@ struct Program {
 
 const Program programs[] = {
     // Plain mode: 2432 trace lines.
-    {"deeprec", DEEPREC_PATH, "", {}, 0},
-    // Plain mode on a file or a pipe, screen mode on a terminal: the 724
-    // placements of 10 queens.
-    {"queens", QUEENS_PATH, "10\n0\n", {{"konec): ", "10\r"}, {"vesu...", " "}, {"konec): ", "0\r"}}, 1},
+    {"deeprec", DEEPREC_PATH, {}, "", {}, 0},
+    // The tests' program in its screen-mode dialogue: plain mode on a file
+    // or a pipe, screen mode on a terminal; 1000 rows.
+    {"stops",
+     STOPS_PATH,
+     {"screen"},
+     line_of(Stop::screen_dialogue) + "1000\n0\n",
+     {{"stop: ", number_of(Stop::screen_dialogue) + "\r"},
+      {"konec): ", "1000\r"},
+      {"vesa...", " "},
+      {"konec): ", "0\r"}},
+     2},
 };
 
 struct Ending {
@@ -63,11 +73,13 @@ Ending run_on(Sink sink, const Program& p, int signal, long long after_us)
             answers.resize(p.answers_before_signal);
             at = SignalAt{signal, after_us};
         }
-        PtyRun r = run_on_pty({p.path}, answers, "\x1b[1;1R", at);
+        std::vector<std::string> argv = {p.path};
+        argv.insert(argv.end(), p.arguments.begin(), p.arguments.end());
+        PtyRun r = run_on_pty(argv, answers, "\x1b[1;1R", at);
         return {r.output, r.signal, r.exit_code};
     }
     TempDir dir;
-    RunOptions options{.directory = dir.path()};
+    RunOptions options{.arguments = p.arguments, .directory = dir.path()};
     if (sink == Sink::file) options.output_file = dir.path() + "/out";
     RunningProgram program(p.path, options);
     program.send(p.input);

@@ -1,6 +1,7 @@
 // The tables on the programs' pages that show what a program's output
 // leaves out of its algorithm: the postfix form of exprval's lines, the runs
-// of each of runmerge's passes, the depth of each of deeprec's calls. Each
+// of each of runmerge's passes, the depth of each of deeprec's calls,
+// depsort's leaders before its first element is printed. Each
 // table follows a line `<!-- state: NAME -->` on its page, and the test
 // makes it anew, header and all, from the program's own procedures: a table
 // that differs from what they compute, by one cell, fails.
@@ -15,6 +16,7 @@
 
 #include "child_program.hpp"
 #include "deeprec.hpp"
+#include "depsort.hpp"
 #include "exprval.hpp"
 #include "record_files.hpp"
 #include "runmerge.hpp"
@@ -234,6 +236,70 @@ TEST_F(DocsStateInTempDir, RunmergeRunsOfEachPass)
                       std::to_string(L)});
     } while (L != 1 && pass < 30);
     EXPECT_EQ(table_on_page(page("runmerge"), "runmerge passes"), table);
+}
+
+// --- depsort --------------------------------------------------------------
+
+// The leader list as the main block leaves it after reading the sample's
+// pairs, before the ready stack is built: the main block's reading, without
+// its echo, through the program's L, and its records freed afterwards.
+std::string depsort_leaders(const std::string& sample)
+{
+    using namespace depsort;
+    CELO = new HLAVNI;
+    ZAVER = CELO;
+    Z = 0;
+    conrt::assign(F, (source_dir / "docs" / "samples" / sample).string());
+    conrt::reset(F);
+    X = conrt::read_int(F);
+    while (X != 0) {
+        Y = conrt::read_int(F);
+        P = L(X);
+        Q = L(Y);
+        T = new POMOCNY;
+        T->ID = Q;
+        T->DALSI = P->UPOM;
+        P->UPOM = T;
+        Q->POCET = Q->POCET + 1;
+        X = conrt::read_int(F);
+    }
+    conrt::close(F);
+
+    std::string table = row({"leader (`KLIC`)", "predecessors (`POCET`)", "successors (`UPOM`, newest pair first)"}) +
+                        "|---:|---:|---|\n";
+    int leaders = 0;
+    for (P = CELO; P != ZAVER; P = P->DALSI) {
+        std::string successors;
+        for (T = P->UPOM; T != nullptr; T = T->DALSI) {
+            if (!successors.empty()) successors += ' ';
+            successors += std::to_string(T->ID->KLIC);
+        }
+        table += row({std::to_string(P->KLIC), std::to_string(P->POCET), successors});
+        ++leaders;
+    }
+    // Freed once the table is made: a trailer may lead to a leader earlier
+    // in the list.
+    while (CELO != ZAVER) {
+        while (CELO->UPOM != nullptr) {
+            T = CELO->UPOM;
+            CELO->UPOM = T->DALSI;
+            delete T;
+        }
+        P = CELO->DALSI;
+        delete CELO;
+        CELO = P;
+    }
+    delete ZAVER;
+    EXPECT_EQ(Z, leaders) << "Z counts the distinct elements";
+    return table;
+}
+
+TEST_F(DocsStateOfProcedures, DepsortLeadersBeforeTheOutput)
+{
+    const std::string text = page("depsort");
+    for (const std::string sample : {"order.dta", "cycle.dta"}) {
+        EXPECT_EQ(table_on_page(text, "depsort leaders of " + sample), depsort_leaders(sample)) << sample;
+    }
 }
 
 }  // namespace

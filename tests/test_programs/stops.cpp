@@ -194,6 +194,32 @@ void STOP(LONGINT how)
         hide_cursor();
         write_text("unseen");
         run_error(division_by_zero);
+    case screen_dialogue:
+        // The dialogue of a screen-mode program, for the tests of the
+        // screen, the line editor and the key wait: the screen cleared, a
+        // prompt, a number, that many rows (more than 1000 are refused),
+        // and a wait for a key; a number of 0 or less ends it.
+        for (;;) {
+            clear_screen();
+            write_text("počet řádků (<=0 konec): "_cp852);
+            const LONGINT rows = read_int();
+            skip_line();
+            if (rows <= 0) break;
+            if (rows <= 1000) {
+                for (LONGINT r = 1; r <= rows; ++r) {
+                    write_text("řádek "_cp852);
+                    write_int(r);
+                    write_newline();
+                }
+            } else {
+                write_text("nejvýš 1000 řádků"_cp852);
+                write_newline();
+            }
+            write_text("klávesa..."_cp852);
+            write_newline();
+            wait_key();
+        }
+        break;
     case wait_after_output: {
         // Output held in the buffer while the program waits for a line;
         // the file "ready" says that it waits.

@@ -39,6 +39,7 @@ enum class Stop {
     return_from_main = 31,
     coloured_picture = 32,
     invisible_then_error = 33,
+    screen_dialogue = 34,
 };
 
 // The number the program reads for `how`, as typed.
