@@ -88,6 +88,16 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
                 `ratio ${(w / l).toFixed(0)} (${(r / l).toFixed(1)} once loaded)`);
   }
 
+  // The native figures are mostly the start of a process: an empty
+  // program's whole run, measured the same way.
+  const empty = [];
+  for (let i = 0; i < 27; i++) {
+    const start = process.hrtime.bigint();
+    spawnSync('true', {input: ''});
+    empty.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  console.log(`an empty program (true): Linux ${median(empty).toFixed(1)} ms`);
+
   // life on the page's console, as life_pty_bench runs it natively: a
   // random board, then 400 generations stepped with n, all typed at once.
   // The program takes them without waiting, so the typing returns when it
