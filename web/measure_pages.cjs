@@ -108,7 +108,9 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   for (let i = 0; i < 5; i++) {
     const page = await browser.newPage();
     await page.goto(`${origin}/life.html`);
-    await page.waitForFunction(() => run && run.module.conrtType, {polling: 'raf'});
+    // The program waits for its first key once its board is on the screen.
+    await page.waitForFunction(() => terminal.buffer.active.getLine(24).translateToString(true).endsWith('generace 0'),
+                               {polling: 'raf'});
     const [p, s] = await page.evaluate(async (steps) => {
       run.module.conrtType('z');
       const started = performance.now();

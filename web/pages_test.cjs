@@ -596,7 +596,8 @@ describe('life\'s page in screen mode', () => {
     const generation = async () => Number(/generace ([0-9]+)$/.exec((await shown(page)).status)[1]);
     const started = Date.now();
     await page.keyboard.type('r');
-    await waitForScreen(page, /generace 5$/m);
+    // The page may show two generations in one frame when it lags.
+    await waitForScreen(page, /generace ([5-9]|[1-9][0-9]+)$/m);
     assert.ok(Date.now() - started >= 500, `5 generations in ${Date.now() - started} ms`);
     await waitForScreen(page, /generace [1-9][0-9]$/m);
     await page.keyboard.type('r');
