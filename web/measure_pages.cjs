@@ -1,7 +1,9 @@
-// The figures of the web section of docs/building.md: each program's sizes, the time
-// from a page's load to its first prompt, and the whole runs of deeprec and
-// of queens for 10 in a page against the native build's. Run from the
-// web build (its environment as for the tests):
+// The figures of the web section of docs/building.md and of
+// docs/performance.md: each program's sizes, the time from a page's load to
+// its first prompt, the whole runs of deeprec (in plain mode and on the
+// page's console) and of queens for 10 in a page against the native
+// build's on a pipe, and life's generations a second on the page's
+// console. Run from the web build (its environment as for the tests):
 //   NODE_PATH=build-web/npm/node_modules CONRT_SITE=build-web/site \
 //   CONRT_NATIVE_PROGRAMS=build node web/measure_pages.cjs
 
@@ -55,12 +57,16 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
   // A run in plain mode (input in the link) and on the console (no input):
   // from the module's start, its compiling included, and from the end of
-  // its loading, to the exit.
+  // its loading, to the exit, by the page's own clock (run.startedAt,
+  // run.loadedAt, run.endedAt). Against it the native program's whole run
+  // on a pipe, from its start to its exit, three after each page's, so
+  // that both meet the same load of the machine. Medians of 9 and 27.
   for (const [name, input, link] of [['deeprec', '', '?input='], ['deeprec', '', null],
                                      ['queens', '10\n' + '\n'.repeat(100) + '0\n', '?input=']]) {
     const whole = [];
     const running = [];
-    for (let i = 0; i < 5; i++) {
+    const linux = [];
+    for (let i = 0; i < 9; i++) {
       const page = await browser.newPage();
       await page.goto(`${origin}/${name}.html${link === null ? '' : link + encodeURIComponent(input)}`);
       await page.waitForFunction(() => run && run.ended, {polling: 'raf', timeout: 60000});
@@ -68,20 +74,62 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       whole.push(w);
       running.push(r);
       await page.close();
-    }
-    const linux = [];
-    for (let i = 0; i < 21; i++) {
-      const start = process.hrtime.bigint();
-      spawnSync(path.join(native, name, name), {input});
-      linux.push(Number(process.hrtime.bigint() - start) / 1e6);
+      for (let j = 0; j < 3; j++) {
+        const start = process.hrtime.bigint();
+        spawnSync(path.join(native, name, name), {input});
+        linux.push(Number(process.hrtime.bigint() - start) / 1e6);
+      }
     }
     const w = median(whole);
     const r = median(running);
     const l = median(linux);
     console.log(`${name} ${JSON.stringify(input.slice(0, 3))} ${link === null ? 'on the console' : 'in plain mode'}: ` +
                 `page ${w.toFixed(1)} ms (${r.toFixed(1)} ms once loaded), Linux ${l.toFixed(1)} ms, ` +
-                `ratio ${(w / l).toFixed(0)} (${(r / l).toFixed(0)} once loaded)`);
+                `ratio ${(w / l).toFixed(0)} (${(r / l).toFixed(1)} once loaded)`);
   }
+
+  // The native figures are mostly the start of a process: an empty
+  // program's whole run, measured the same way.
+  const empty = [];
+  for (let i = 0; i < 27; i++) {
+    const start = process.hrtime.bigint();
+    spawnSync('true', {input: ''});
+    empty.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  console.log(`an empty program (true): Linux ${median(empty).toFixed(1)} ms`);
+
+  // life on the page's console, as life_pty_bench runs it natively: a
+  // random board, then 400 generations stepped with n, all typed at once.
+  // The program takes them without waiting, so the typing returns when it
+  // has drawn the last (its own time); the terminal then shows them.
+  const steps = 400;
+  const program = [];
+  const shown = [];
+  for (let i = 0; i < 5; i++) {
+    const page = await browser.newPage();
+    await page.goto(`${origin}/life.html`);
+    // The program waits for its first key once its board is on the screen.
+    await page.waitForFunction(() => terminal.buffer.active.getLine(24).translateToString(true).endsWith('generace 0'),
+                               {polling: 'raf'});
+    const [p, s] = await page.evaluate(async (steps) => {
+      run.module.conrtType('z');
+      const started = performance.now();
+      run.module.conrtType('n'.repeat(steps));
+      const drawn = performance.now();
+      showPending();
+      await new Promise((resolve) => terminal.write('', resolve));
+      return [drawn - started, performance.now() - started];
+    }, steps);
+    const status = await page.evaluate(() => terminal.buffer.active.getLine(24).translateToString(true));
+    if (!status.endsWith(`generace ${steps}`)) throw new Error(`life's status row: ${status}`);
+    program.push(p);
+    shown.push(s);
+    await page.close();
+  }
+  const perSecond = (ms) => (steps / (ms / 1000)).toFixed(0);
+  console.log(`life, ${steps} generations: ${median(program).toFixed(0)} ms in the program ` +
+              `(${perSecond(median(program))} generations a second), ` +
+              `${median(shown).toFixed(0)} ms until the terminal shows them (${perSecond(median(shown))} a second)`);
   await browser.close();
   server.close();
   fs.rmSync(profile, {recursive: true, force: true});

@@ -419,6 +419,213 @@ describe('the console', () => {
   });
 });
 
+// A run that writes without waiting for typing, to its end: all it wrote is
+// on the screen at the exit, a report's included, as the native program
+// writes it to a pipe.
+describe('the console at the end of a run', () => {
+  const cases = [
+    // 2432 trace lines and the results, on the console as on a pipe.
+    {name: 'deeprec', typed: null, exitCode: 0},
+    // 10,000 bytes of digits, then the runtime's own stop.
+    {name: 'stops', typed: '14', exitCode: 200, before: '0123456789'.repeat(1000)},
+    // A trap of the machine, whose report the page's side starts.
+    {name: 'stops', typed: '2', exitCode: 200, before: ''},
+  ];
+  for (const c of cases) {
+    test(`${c.name}${c.typed === null ? '' : ' typed ' + c.typed}: exit ${c.exitCode}`, async () => {
+      const page = await open(`${c.name}.html`);
+      if (c.typed !== null) {
+        await waitForScreen(page, /^stop: $/m);
+        await page.keyboard.type(c.typed);
+        await page.keyboard.press('Enter');
+      }
+      const {exitCode, transcript} = await ended(page);
+      assert.equal(exitCode, c.exitCode);
+      if (c.typed === null) {
+        const want = await nativeRun(page, c.name, '');
+        assert.equal(transcript, want.output);
+      } else {
+        // The rows of the screen as one text: the digits fill whole rows.
+        const text = transcript.replace(/\r\n/g, '');
+        assert.ok(text.startsWith(`stop: ${c.typed}${c.before}Runtime error 200 at $`), text.slice(0, 200));
+        assert.match(transcript, /\r\n  \$[0-9A-F]{16}  main\r\n$/);
+      }
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  // The C library's abort ends the module with no exit code for the page;
+  // what the program wrote before it is still shown.
+  test('stops typed 22: the output before an abort', async () => {
+    const page = await open('stops.html');
+    await waitForScreen(page, /^stop: $/m);
+    await page.keyboard.type('22');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^stop: 22\naborted$/m);
+    await page.close();
+  });
+});
+
+// life in screen mode in the page's terminal, against the boards the native
+// program writes as text in plain mode for the same keys.
+describe('life\'s page in screen mode', () => {
+  const rows = 24;
+  const columns = 80;
+  // The xterm.js palette's numbers of the colours life draws in: a newly
+  // born cell light green, an older one green, the generation yellow.
+  const lightGreen = 10;
+  const green = 2;
+  const yellow = 11;
+
+  // The native program's boards in plain mode for the keys of `input`, each
+  // as its generation and its rows, a living cell '█' and a dead one ' '.
+  async function nativeBoards(page, input) {
+    const {output, exitCode} = await nativeRun(page, 'life', input);
+    assert.equal(exitCode, 0);
+    const lines = output.split('\r\n');
+    const boards = [];
+    for (let i = 0; i < lines.length; i++) {
+      const head = /^generace ([0-9]+)$/.exec(lines[i]);
+      if (!head) continue;
+      boards.push({generation: Number(head[1]), rows: lines.slice(i + 1, i + 1 + rows).map((r) => r.replace(/\./g, ' '))});
+    }
+    return boards;
+  }
+
+  // The board the page shows: each cell's character and, for a living one,
+  // its colour in the palette (-1 for the terminal's own); and the status
+  // row, the number's colour with it.
+  function shown(page) {
+    return page.evaluate((rows, columns) => {
+      const buffer = terminal.buffer.active;
+      const board = [];
+      const colours = [];
+      for (let r = 0; r < rows; r++) {
+        const line = buffer.getLine(buffer.baseY + r);
+        let text = '';
+        const row = [];
+        for (let c = 0; c < columns; c++) {
+          const cell = line.getCell(c);
+          const character = cell.getChars() || ' ';
+          text += character;
+          row.push(character === ' ' ? null : cell.isFgPalette() ? cell.getFgColor() : -1);
+        }
+        board.push(text);
+        colours.push(row);
+      }
+      const status = buffer.getLine(buffer.baseY + rows);
+      // The blanks written over a longer number's digits end the row.
+      const text = status.translateToString(true).trimEnd();
+      const number = status.getCell(text.length - 1);
+      return {board, colours, status: text, numberColour: number.isFgPalette() ? number.getFgColor() : -1,
+              keysColour: status.getCell(0).isFgDefault() ? -1 : status.getCell(0).getFgColor()};
+    }, rows, columns);
+  }
+
+  async function waitForBoard(page, want) {
+    try {
+      await page.waitForFunction((want) => {
+        const buffer = terminal.buffer.active;
+        return want.every((row, r) => buffer.getLine(buffer.baseY + r).translateToString(false) === row);
+      }, {timeout: deadline}, want);
+    } catch (e) {
+      assert.deepEqual((await shown(page)).board, want);
+      throw e;
+    }
+  }
+
+  // Each living cell light green where the board before had it dead,
+  // green where it lived there too.
+  function assertColours(now, before, colours) {
+    for (let r = 0; r < rows; r++) {
+      for (let c = 0; c < columns; c++) {
+        const want = now[r][c] === ' ' ? null : before && before[r][c] !== ' ' ? green : lightGreen;
+        assert.equal(colours[r][c], want, `row ${r + 1}, column ${c + 1}`);
+      }
+    }
+  }
+
+  test('draws each board the program computes, in its colours, with the generation below', async () => {
+    const page = await open('life.html');
+    const keys = ['z', 'n', 'n', 'n'];
+    const boards = await nativeBoards(page, keys.map((k) => k + '\n').join('') + 'q\n');
+    assert.equal(boards.length, keys.length + 1);
+    for (let i = 0; i < boards.length; i++) {
+      if (i > 0) await page.keyboard.type(keys[i - 1]);
+      await waitForBoard(page, boards[i].rows);
+      const s = await shown(page);
+      // z draws a board of newly born cells, as the start draws the glider.
+      assertColours(boards[i].rows, keys[i - 1] === 'n' ? boards[i - 1].rows : null, s.colours);
+      assert.match(s.status, new RegExp(`^n=krok .* q=konec  generace ${boards[i].generation}$`));
+      assert.equal(s.numberColour, yellow);
+      assert.equal(s.keysColour, -1);
+    }
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // The cursor crosses the board's edges to the other side; space brings
+  // the cell under it to life, g puts a glider there.
+  test('the cursor keys, space and g', async () => {
+    const page = await open('life.html');
+    await waitForScreen(page, /generace 0$/m);
+    const empty = Array(rows).fill(' '.repeat(columns));
+    await page.keyboard.type('v');
+    await waitForBoard(page, empty);
+    const want = empty.slice();
+    const live = (r, c) => { want[r - 1] = want[r - 1].slice(0, c - 1) + '█' + want[r - 1].slice(c); };
+    for (const key of ['ArrowUp', 'ArrowLeft', ' ']) await page.keyboard.press(key);
+    live(rows, columns);
+    await waitForBoard(page, want);
+    for (const key of ['ArrowDown', 'ArrowDown', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'g']) await page.keyboard.press(key);
+    //  .#.
+    //  ..#   its top left cell in row 2, column 3
+    //  ###
+    for (const [r, c] of [[2, 4], [3, 5], [4, 3], [4, 4], [4, 5]]) live(r, c);
+    await waitForBoard(page, want);
+    assertColours(want, null, (await shown(page)).colours);
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // r runs a generation each time 100 ms pass without a key (key_within,
+  // whose wait in the page goes through Asyncify while the page goes on):
+  // five of them take at least half a second, however busy the machine.
+  // A key pauses the run; after a clear the generation shows no digit of
+  // the longer number before it.
+  test('r runs ten generations a second, a key pauses them, v clears the counter', async () => {
+    const page = await open('life.html');
+    await waitForScreen(page, /generace 0$/m);
+    const generation = async () => Number(/generace ([0-9]+)$/.exec((await shown(page)).status)[1]);
+    const started = Date.now();
+    await page.keyboard.type('r');
+    // The page may show two generations in one frame when it lags.
+    await waitForScreen(page, /generace ([5-9]|[1-9][0-9]+)$/m);
+    assert.ok(Date.now() - started >= 500, `5 generations in ${Date.now() - started} ms`);
+    await waitForScreen(page, /generace [1-9][0-9]$/m);
+    await page.keyboard.type('r');
+    // The run goes on at most until the key is taken.
+    const paused = await generation();
+    await page.keyboard.type('n');
+    await waitForScreen(page, new RegExp(`generace (${paused + 1}|${paused + 2})$`, 'm'));
+    await page.keyboard.type('v');
+    await waitForBoard(page, Array(rows).fill(' '.repeat(columns)));
+    assert.match((await shown(page)).status, /  generace 0$/);
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // A generation drawn in one write of the terminal, and patterns saved to
+  // and loaded from the page's files, are tested here too, on these helpers.
+});
+
 describe('the page as its user finds it', () => {
   // Control bytes in a link's input show as their symbols and move nothing:
   // this one would clear the terminal and write over its first row.

@@ -13,6 +13,16 @@
 // terminal's. A read with nothing typed, and a poll with a timeout, wait
 // for typing through Asyncify, the page going on meanwhile.
 //
+// What the program writes to the terminal is gathered here and handed to
+// the page in one piece when the program reads or polls the terminal and
+// at its exit, a report's included. The page's script runs only while the
+// program waits or once it has ended, so the page shows the same as with
+// each write handed on at once, and what is typed (with its echo, or the
+// page's end of the run by Ctrl-C) comes after all the program wrote; but
+// each handing-on costs far more than a copy into the buffer, and a program
+// on a terminal writes each write operation at once: deeprec's trace is
+// some 14,600 writes.
+//
 // Traps. A WebAssembly trap unwinds the program's frames into the script;
 // ConrtFault.stop gives its run-time error number and the code offset of
 // the trapped instruction to conrt_web_fault, and keeps the trap's stack
@@ -40,12 +50,17 @@ mergeInto(LibraryManager.library, {
     ready: [],         // bytes ready to be read; null is an end of input
     waiter: null,      // called when typing makes something ready
     encoder: null,
+    // What the program wrote that the page has not been given yet: the
+    // first `written` bytes of `output`.
+    output: null,
+    written: 0,
 
     install: function() {
       var page = Module['conrtTerminal'];
       if (!page) return;
       ConrtTerminal.page = page;
       ConrtTerminal.encoder = new TextEncoder();
+      ConrtTerminal.output = new Uint8Array(64 * 1024);
       var s = new Uint8Array(60);
       var words = new Uint32Array(s.buffer, 0, 4);
       words[0] = ConrtTermios.ICRNL | ConrtTermios.IXON;
@@ -79,9 +94,48 @@ mergeInto(LibraryManager.library, {
         return ConrtTerminal.take(buffer, offset, length);
       },
       write: function(stream, buffer, offset, length) {
-        ConrtTerminal.page.write(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+        ConrtTerminal.put(buffer, offset, length);
         return length;
       },
+    },
+
+    // Keeps `length` bytes of `bytes` from `offset` on for the page.
+    put: function(bytes, offset, length) {
+      var self = ConrtTerminal;
+      if (self.written + length > self.output.length) self.flush();
+      if (length > self.output.length) {
+        self.page.write(bytes.slice(offset, offset + length));
+        return;
+      }
+      if (length < 16) {
+        // A short piece is copied faster byte by byte than through a view
+        // (about 20 ns against 90 ns for a few bytes), and most are short.
+        for (var i = 0; i < length; i++) self.output[self.written + i] = bytes[offset + i];
+      } else {
+        self.output.set(bytes.subarray(offset, offset + length), self.written);
+      }
+      self.written += length;
+    },
+
+    // The module's memory as 32-bit words, for the write's iovecs and its
+    // count, which the C library hands over. Every access of memory by the
+    // name HEAP32 (and its kin) checks the address with a call into the
+    // module (SAFE_HEAP), which would cost a write more than all its other
+    // work; these are no accesses of the program's.
+    heapWords: null,
+    words: function() {
+      if (ConrtTerminal.heapWords === null || ConrtTerminal.heapWords.buffer !== HEAPU8.buffer) {
+        ConrtTerminal.heapWords = new Uint32Array(HEAPU8.buffer);
+      }
+      return ConrtTerminal.heapWords;
+    },
+
+    // Hands the page what the program wrote since the last time.
+    flush: function() {
+      var self = ConrtTerminal;
+      if (self.written == 0) return;
+      self.page.write(self.output.slice(0, self.written));
+      self.written = 0;
     },
 
     flag: function(word, bit) {
@@ -221,6 +275,40 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // A write to the terminal goes straight into its buffer: the file
+  // system's general write, with its checks, costs several times the copy.
+  fd_write__deps: ['$ConrtTerminal', '$SYSCALLS', '$FS'],
+  fd_write: function(fd, iov, iovcnt, pnum) {
+    try {
+      var stream = SYSCALLS.getStreamFromFD(fd);
+      if (stream.tty !== ConrtTerminal) {
+        {{{ makeSetValue('pnum', 0, 'SYSCALLS.doWritev(stream, iov, iovcnt)', 'i32') }}};
+        return 0;
+      }
+      var words = ConrtTerminal.words();
+      var num = 0;
+      for (var i = 0; i < iovcnt; i++) {
+        // struct iovec: the address, then the length, 32 bits each.
+        var at = words[(iov >> 2) + 2 * i];
+        var length = words[(iov >> 2) + 2 * i + 1];
+        ConrtTerminal.put(HEAPU8, at, length);
+        num += length;
+      }
+      words[pnum >> 2] = num;
+      return 0;
+    } catch (e) {
+      if (typeof FS == 'undefined' || !(e instanceof FS.ErrnoError)) throw e;
+      return e.errno;
+    }
+  },
+
+  // The exit, a report's after it, shows all that was written.
+  proc_exit__deps: ['$ConrtTerminal'],
+  proc_exit: function(code) {
+    ConrtTerminal.flush();
+    procExit(code);
+  },
+
   fd_read__deps: ['$ConrtTerminal', '$ConrtFault', '$SYSCALLS', '$FS', '$Asyncify'],
   fd_read: function(fd, iov, iovcnt, pnum) {
     try {
@@ -229,6 +317,7 @@ mergeInto(LibraryManager.library, {
         {{{ makeSetValue('pnum', 0, 'SYSCALLS.doReadv(stream, iov, iovcnt)', 'i32') }}};
         return 0;
       }
+      ConrtTerminal.flush();
       return ConrtTerminal.sleep(-1, function() {
         {{{ makeSetValue('pnum', 0, 'SYSCALLS.doReadv(stream, iov, iovcnt)', 'i32') }}};
         return 0;
@@ -251,6 +340,7 @@ mergeInto(LibraryManager.library, {
         var mask = {{{ cDefine('POLLNVAL') }}};
         var stream = FS.getStream(fd);
         if (stream && stream.tty === ConrtTerminal) {
+          ConrtTerminal.flush();
           mask = {{{ cDefine('POLLOUT') }}};
           if (ConrtTerminal.ready.length) mask |= {{{ cDefine('POLLIN') }}};
           if (events & {{{ cDefine('POLLIN') }}}) waits = true;
@@ -311,7 +401,7 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  $ConrtFault__deps: ['emscripten_stack_get_base'],
+  $ConrtFault__deps: ['emscripten_stack_get_base', '$ConrtTerminal'],
   $ConrtFault: {
     calls: [],
     // The run-time error numbers of the traps, which the runtime hands over
@@ -353,6 +443,8 @@ mergeInto(LibraryManager.library, {
 
     stop: function(e) {
       if (e instanceof ExitStatus) throw e;
+      // What the run wrote before the trap or the abort is shown.
+      ConrtTerminal.flush();
       var number = ConrtFault.number(e);
       if (number == 0 || ABORT) throw e;
       ConrtFault.calls = ConrtFault.callsOf(e.stack);
