@@ -2,15 +2,19 @@
 // failed operation stops the process with its run-time error, so those cases
 // run in a child process and are judged by its exit code.
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <conrt/cp852.hpp>
 #include <conrt/files.hpp>
 #include <conrt/program.hpp>
+#include <conrt/text_io.hpp>
 
 #include "child_program.hpp"
 #include "environment.hpp"
@@ -21,6 +25,7 @@ namespace {
 using conrt::LONGINT;
 using testing_support::read_file;
 using testing_support::write_file;
+using namespace conrt::literals;
 
 class Files : public ::testing::Test {
 protected:
@@ -199,6 +204,159 @@ TEST_F(Files, NamesAreCutTo255Bytes)
     conrt::RecordFile f;
     conrt::assign(f, std::string(300, 'a'));
     EXPECT_EQ(f.name.size(), 255u);
+}
+
+// A written text file holds the bytes of the output stream's writes, texts
+// unchanged (code page 852 as the program gives it) and CR LF line ends.
+// They reach the file when the buffer fills and at close; a reset passes
+// them on before reading.
+TEST_F(Files, TextFileWrites)
+{
+    conrt::TextFile t;
+    conrt::assign(t, path("scores.txt"));
+    conrt::rewrite(t);
+    conrt::write_text(t, "skóre: "_cp852);
+    conrt::write_int(t, -2147483648LL);
+    conrt::write_char(t, ' ');
+    conrt::write_int(t, 0);
+    conrt::write_real(t, 0.5);
+    conrt::write_newline(t);
+    conrt::write_text(t, "");
+    conrt::write_text(t, std::string_view("a\0b", 3));
+    conrt::close(t);
+    const std::string expected =
+        std::string("sk\xA2re: -2147483648 0") + conrt::real_text(0.5) + "\r\n" + std::string("a\0b", 3);
+    EXPECT_EQ(read_file(path("scores.txt")), expected);
+
+    // A rewrite empties the file; the bytes go out a full buffer at a time.
+    write_file(path("long.txt"), std::string(1000, 'x'));
+    conrt::assign(t, path("long.txt"));
+    conrt::rewrite(t);
+    std::string many;
+    for (int i = 1; i <= 300; ++i) {
+        conrt::write_int(t, i);
+        conrt::write_newline(t);
+        many += std::to_string(i) + "\r\n";
+    }
+    const auto written = std::filesystem::file_size(path("long.txt"));
+    EXPECT_EQ(written % 256, 0u);
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, many.size());
+
+    // Read back after a reset, without a close: every byte is there.
+    conrt::reset(t);
+    for (LONGINT i = 1; i <= 300; ++i) ASSERT_EQ(conrt::read_int(t), i);
+    EXPECT_EQ(conrt::read_int(t), 0);
+    conrt::close(t);
+    EXPECT_EQ(read_file(path("long.txt")), many);
+}
+
+// A text file is open one way, and the other way fails as on the console
+// streams; opening fails as a record file's does.
+TEST_F(Files, TextFileFailures)
+{
+    write_file(path("t"), "1");
+    std::filesystem::create_directory(path("dir"));
+    conrt::TextFile t;
+    EXPECT_STOPS_WITH(conrt::rewrite(t), 102);
+    EXPECT_STOPS_WITH(conrt::write_int(t, 1), 103);
+    conrt::assign(t, path("t"));
+    EXPECT_STOPS_WITH(conrt::write_text(t, "x"), 103);
+    conrt::reset(t);
+    EXPECT_STOPS_WITH(conrt::write_char(t, 'x'), 105);
+    EXPECT_STOPS_WITH(conrt::write_newline(t), 105);
+    conrt::rewrite(t);
+    EXPECT_STOPS_WITH(conrt::read_int(t), 104);
+    conrt::close(t);
+    EXPECT_STOPS_WITH(conrt::close(t), 103);
+    conrt::assign(t, path("nodir/t"));
+    EXPECT_STOPS_WITH(conrt::rewrite(t), 3);
+    conrt::assign(t, path("dir"));
+    EXPECT_STOPS_WITH(conrt::rewrite(t), 5);
+
+    // Held while written: no other open, for reading or writing. (Nothing
+    // is written before the stops: each child would pass it on at its end.)
+    conrt::TextFile held;
+    conrt::assign(held, path("held"));
+    conrt::rewrite(held);
+    conrt::assign(t, path("held"));
+    EXPECT_STOPS_WITH(conrt::reset(t), 5);
+    EXPECT_STOPS_WITH(conrt::rewrite(t), 5);
+    conrt::RecordFile r;
+    conrt::assign(r, path("held"));
+    EXPECT_STOPS_WITH(conrt::reset(r, 4), 5);
+    conrt::write_text(held, "mine");
+    conrt::close(held);
+    EXPECT_EQ(read_file(path("held")), "mine");
+}
+
+// The bytes written into a text file and still in its buffer reach the file
+// at every way out of the program: its end, a stop, a signal or abort that
+// ends it, and the end of the file variable itself.
+TEST_F(Files, TextFileBytesReachTheFileAtEveryWayOut)
+{
+    const std::string file = path("out.txt");
+    const auto write_then = [&](const std::function<void()>& end) {
+        static conrt::TextFile t;
+        conrt::assign(t, file);
+        conrt::rewrite(t);
+        conrt::write_text(t, "snake 12");
+        conrt::write_newline(t);
+        end();
+    };
+    const struct {
+        const char* way;
+        std::function<void()> end;
+        int code;
+    } exits[] = {
+        {"end_program", [] { conrt::end_program(); }, 0},
+        {"exit", [] { std::exit(0); }, 0},
+        {"halt_program", [] { conrt::halt_program(3); }, 3},
+        {"run_error", [] { conrt::run_error(200); }, 200},
+        {"a failure's stop",
+         [] {
+             conrt::RecordFile missing;
+             conrt::assign(missing, "no/such/file");
+             conrt::reset(missing, 4);
+         },
+         3},
+        // Windows ends a program that aborts with 3.
+        {"abort", [] { std::abort(); }, testing_support::windows_build ? 3 : -SIGABRT},
+#ifndef _WIN32
+        {"SIGTERM", [] { std::raise(SIGTERM); }, -SIGTERM},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, -SIGHUP},
+#endif
+    };
+    for (const auto& e : exits) {
+        std::filesystem::remove(file);
+        if (e.code >= 0) {
+            EXPECT_EXIT(write_then(e.end), ::testing::ExitedWithCode(e.code), "") << e.way;
+        } else {
+#ifndef _WIN32
+            EXPECT_EXIT(write_then(e.end), ::testing::KilledBySignal(-e.code), "") << e.way;
+#endif
+        }
+        EXPECT_EQ(read_file(file), "snake 12\r\n") << e.way;
+    }
+
+    // A text file still open when its variable ends is closed, its bytes
+    // written, and the way out then has nothing more of it.
+    std::filesystem::remove(file);
+    EXPECT_EXIT(
+        {
+            {
+                conrt::TextFile local;
+                conrt::assign(local, file);
+                conrt::rewrite(local);
+                conrt::write_int(local, 42);
+            }
+            conrt::TextFile other;
+            conrt::assign(other, file);
+            conrt::reset(other);
+            std::exit(conrt::read_int(other) == 42 ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_EQ(read_file(file), "42");
 }
 
 }  // namespace
