@@ -2,12 +2,22 @@
 // failed operation stops the process with its run-time error, so those cases
 // run in a child process and are judged by its exit code.
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +28,7 @@
 
 #include "child_program.hpp"
 #include "environment.hpp"
+#include "record_files.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -292,22 +303,23 @@ TEST_F(Files, TextFileFailures)
 
 // The bytes written into a text file and still in its buffer reach the file
 // at every way out of the program: its end, a stop, a signal or abort that
-// ends it, and the end of the file variable itself.
-TEST_F(Files, TextFileBytesReachTheFileAtEveryWayOut)
+// ends it, and the end of the file variable itself. Each runs in a child
+// process in the test's own current directory.
+class TextFileEnds : public testing_support::InTempDir {
+protected:
+    void SetUp() override
+    {
+        InTempDir::SetUp();
+        testing_support::start_as_program();
+    }
+};
+
+TEST_F(TextFileEnds, TheBytesReachTheFileAtEveryWayOut)
 {
-    const std::string file = path("out.txt");
-    const auto write_then = [&](const std::function<void()>& end) {
-        static conrt::TextFile t;
-        conrt::assign(t, file);
-        conrt::rewrite(t);
-        conrt::write_text(t, "snake 12");
-        conrt::write_newline(t);
-        end();
-    };
     const struct {
         const char* way;
         std::function<void()> end;
-        int code;
+        int code;  // -1: ended by a signal
     } exits[] = {
         {"end_program", [] { conrt::end_program(); }, 0},
         {"exit", [] { std::exit(0); }, 0},
@@ -321,42 +333,113 @@ TEST_F(Files, TextFileBytesReachTheFileAtEveryWayOut)
          },
          3},
         // Windows ends a program that aborts with 3.
-        {"abort", [] { std::abort(); }, testing_support::windows_build ? 3 : -SIGABRT},
+        {"abort", [] { std::abort(); }, testing_support::windows_build ? 3 : -1},
 #ifndef _WIN32
-        {"SIGTERM", [] { std::raise(SIGTERM); }, -SIGTERM},
-        {"SIGHUP", [] { std::raise(SIGHUP); }, -SIGHUP},
+        {"SIGTERM", [] { std::raise(SIGTERM); }, -1},
+        {"SIGHUP", [] { std::raise(SIGHUP); }, -1},
 #endif
     };
     for (const auto& e : exits) {
-        std::filesystem::remove(file);
-        if (e.code >= 0) {
-            EXPECT_EXIT(write_then(e.end), ::testing::ExitedWithCode(e.code), "") << e.way;
-        } else {
-#ifndef _WIN32
-            EXPECT_EXIT(write_then(e.end), ::testing::KilledBySignal(-e.code), "") << e.way;
-#endif
-        }
-        EXPECT_EQ(read_file(file), "snake 12\r\n") << e.way;
+        std::filesystem::remove("out.txt");
+        const auto r = testing_support::run_as_program([&] {
+            static conrt::TextFile t;
+            conrt::assign(t, "out.txt");
+            conrt::rewrite(t);
+            conrt::write_text(t, "snake 12");
+            conrt::write_newline(t);
+            e.end();
+        });
+        EXPECT_EQ(r.exit_code, e.code) << e.way;
+        EXPECT_EQ(read_file("out.txt"), "snake 12\r\n") << e.way;
     }
-
-    // A text file still open when its variable ends is closed, its bytes
-    // written, and the way out then has nothing more of it.
-    std::filesystem::remove(file);
-    EXPECT_EXIT(
-        {
-            {
-                conrt::TextFile local;
-                conrt::assign(local, file);
-                conrt::rewrite(local);
-                conrt::write_int(local, 42);
-            }
-            conrt::TextFile other;
-            conrt::assign(other, file);
-            conrt::reset(other);
-            std::exit(conrt::read_int(other) == 42 ? 7 : 8);
-        },
-        ::testing::ExitedWithCode(7), "");
-    EXPECT_EQ(read_file(file), "42");
 }
+
+// A text file still open when its variable ends is closed, its bytes
+// written, and the way out then has nothing more of it.
+TEST_F(TextFileEnds, AVariableThatEndsClosesItsFile)
+{
+    const auto r = testing_support::run_as_program([] {
+        {
+            conrt::TextFile local;
+            conrt::assign(local, "out.txt");
+            conrt::rewrite(local);
+            conrt::write_int(local, 42);
+        }
+        conrt::TextFile other;
+        conrt::assign(other, "out.txt");
+        conrt::reset(other);
+        conrt::halt_program(conrt::read_int(other) == 42 ? 7 : 8);
+    });
+    EXPECT_EQ(r.exit_code, 7);
+    EXPECT_EQ(read_file("out.txt"), "42");
+}
+
+#ifndef _WIN32
+// A signal may land at any instant of the writes, a buffer being passed on
+// included: the file then holds every line whose write had returned, and at
+// most the one under way, each once. The lines are 16 bytes, so none is cut
+// by a buffer's end, and the child counts the writes that have returned in
+// memory it shares with the test.
+TEST_F(Files, TextFileBytesAtASignalAnyInstant)
+{
+    constexpr int lines = 20000;
+    const auto line = [](int i) {
+        char text[17];
+        std::snprintf(text, sizeof text, "line %09d\r\n", i);
+        return std::string(text, 16);
+    };
+    std::string whole;
+    for (int i = 0; i < lines; ++i) whole += line(i);
+    auto* written = static_cast<volatile int*>(
+        mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(written, MAP_FAILED);
+    const std::string file = path("lines.txt");
+
+    const auto run = [&](long long after_us) {
+        *written = 0;
+        std::filesystem::remove(file);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            conrt::TextFile t;
+            conrt::assign(t, file);
+            conrt::rewrite(t);
+            for (int i = 0; i < lines; ++i) {
+                conrt::write_text(t, line(i));
+                *written = i + 1;
+            }
+            conrt::end_program();
+        }
+        if (after_us >= 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(after_us));
+            kill(pid, SIGTERM);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(-1), 0);
+    const auto whole_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(read_file(file), whole);
+
+    std::mt19937 instants(1);
+    int signalled = 0;
+    for (int r = 0; r < 200; ++r) {
+        const long long after_us = std::uniform_int_distribution<long long>(0, whole_us)(instants);
+        const int status = run(after_us);
+        const std::string got = std::filesystem::exists(file) ? read_file(file) : "";
+        ASSERT_EQ(got.size() % 16, 0u) << "after " << after_us << " us";
+        ASSERT_EQ(whole.compare(0, got.size(), got), 0) << "after " << after_us << " us";
+        if (!WIFSIGNALED(status)) continue;
+        ++signalled;
+        const int count = static_cast<int>(got.size() / 16);
+        ASSERT_TRUE(count == *written || count == *written + 1)
+            << count << " lines in the file, " << *written << " written, after " << after_us << " us";
+    }
+    EXPECT_GT(signalled, 0);
+    munmap(const_cast<int*>(written), sizeof(int));
+}
+#endif
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "child_program.hpp"
 #include "environment.hpp"
+#include "record_files.hpp"
 #include "test_files.hpp"
 
 namespace {
@@ -25,16 +26,17 @@ using conrt::LONGINT;
 using testing_support::read_file;
 using testing_support::write_file;
 
-class KeepFailures : public ::testing::Test {
+// In a directory of its own, the current one, so that a child process
+// sees the same files on Windows too.
+class KeepFailures : public testing_support::InTempDir {
 protected:
     void SetUp() override
     {
+        InTempDir::SetUp();
         testing_support::start_as_program();
         conrt::start(conrt::Mode::plain);
     }
-    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
-
-    testing_support::TempDir dir;
+    static std::string path(const std::string& name) { return name; }
 };
 
 // The game's best score: -1 and the failure code when it cannot be read.
