@@ -166,9 +166,9 @@ namespace {
 // Runs inside the handler of a signal that ends the process, or of abort:
 // the signal may land at any instant of the program's flow, in the middle
 // of any operation of the runtime or of the exit sequence, and the process
-// then ends by it. It hands on the output, and the text files' bytes, that
-// no write has taken and gives the console back, and touches nothing else (see
-// platform::arm_end_signals).
+// then ends by it. It hands on the bytes of the output and of the text
+// files written that no write has taken, gives the console back, and
+// touches nothing else (see platform::arm_end_signals).
 void finish_at_signal()
 {
     pass_on_at_signal(output_stream);

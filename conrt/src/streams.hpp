@@ -68,9 +68,9 @@ template <class Work>
 
 inline bool is_open(FileState s) { return s != FileState::not_assigned && s != FileState::closed; }
 
-// True when a file or stream in state s is open; otherwise sets the
-// failure code and returns false. Inline, as it is part of every write.
-// Record files are open both ways.
+// True when a file in state s is open; otherwise sets the failure code and
+// returns false. A record file is open both ways, so this is all that its
+// reads and writes ask.
 inline bool usable(FileState s)
 {
     if (is_open(s)) return true;
@@ -80,7 +80,8 @@ inline bool usable(FileState s)
 
 // The same for a text stream, which is open one way: true when it is open
 // for output (for writable) or for input (for readable); otherwise the
-// failure code says which way it is open, or that it is not.
+// failure code says which way it is open, or that it is not. Inline, as
+// they are part of every write and read.
 inline bool writable(const TextStream& s)
 {
     if (s.state == FileState::output) return true;
