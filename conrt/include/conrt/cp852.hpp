@@ -117,28 +117,30 @@ struct Utf8Literal {
 
 // What a literal that does not convert instantiates, so that the
 // compiler's message names what is wrong: the character outside the code
-// page by its code point and its place, or the place of the byte that
-// breaks the UTF-8. For "jídlo ♦" GCC names
-// character_outside_code_page_852<9830, 7>, the code point of the diamond
-// (U+2666) in decimal, and clang character_outside_code_page_852<U'\u2666',
-// 7>; neither can show the character itself.
+// page by its code point and its place in the literal, counted in
+// characters from 1, or the place of the byte that breaks the UTF-8,
+// counted in bytes from 1. For "jídlo ♦" GCC says
+//     character_outside_code_page_852() [with char32_t code_point = 9830;
+//     long unsigned int at_character = 7]
+// giving the code point of the diamond (U+2666) in decimal, and clang
+//     static_assert failed due to requirement
+//     'in_code_page_852<U'\u2666', 7UL>'
+// Neither can show the character itself, only its code point.
 template <char32_t code_point, std::size_t at_character>
 inline constexpr bool in_code_page_852 = false;
 template <char32_t code_point, std::size_t at_character>
 consteval void character_outside_code_page_852()
 {
-    static_assert(
-        in_code_page_852<code_point, at_character>,
-        "a character of the literal is outside code page 852: its code point, and its place counted in " "characters from 1, are the arguments of character_outside_code_page_852");
+    static_assert(in_code_page_852<code_point, at_character>,
+                  "a character of the literal is outside code page 852: the arguments say which");
 }
 template <std::size_t at_byte>
 inline constexpr bool well_formed = false;
 template <std::size_t at_byte>
 consteval void literal_not_utf8()
 {
-    static_assert(
-        well_formed<at_byte>,
-        "the literal is not well-formed UTF-8 (an escape such as \\x9F amid the text?): the place of " "the byte, counted from 1, is the argument of literal_not_utf8");
+    static_assert(well_formed<at_byte>,
+                  "the literal is not well-formed UTF-8 (an escape such as \\x9F?): the argument says where");
 }
 
 template <Utf8Literal S>
