@@ -1,5 +1,6 @@
 // The runtime's work per operation: the real format against the C library's
-// conversion, number texts against strtoll, and the output stream to a file.
+// conversion, number texts against strtoll, and the output stream and a
+// text file written to a file.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -135,6 +136,21 @@ void BM_WriteTextToFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_WriteTextToFile)->Arg(1)->Arg(8)->Arg(80)->Arg(4096);
+
+// The same writes into a text file, which share the output stream's code.
+void BM_WriteTextFile(benchmark::State& state)
+{
+    const std::string path = "/tmp/conrt-bench-text-file";
+    conrt::TextFile f;
+    conrt::assign(f, path);
+    conrt::rewrite(f);
+    const std::string line(static_cast<std::size_t>(state.range(0)), 'x');
+    for (auto _ : state) conrt::write_text(f, line);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    conrt::close(f);
+    unlink(path.c_str());
+}
+BENCHMARK(BM_WriteTextFile)->Arg(1)->Arg(8)->Arg(80)->Arg(4096);
 
 // The trace of A(3, 3) on a file: one write per full buffer of 256 bytes.
 void BM_AckermannTraceToFile(benchmark::State& state)

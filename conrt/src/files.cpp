@@ -50,6 +50,16 @@ void close_file(FileState& state, std::intptr_t handle)
     state = FileState::closed;
 }
 
+// A written file's rest is passed on first; the first failure stays, that
+// of the bytes passed on, if any.
+void close_text_file(TextStream& s)
+{
+    if (s.state == FileState::output) finish_writing(s);
+    const std::uint16_t written = failure_code;
+    close_file(s.state, s.handle);
+    if (written != 0) failure_code = written;
+}
+
 }  // namespace
 
 [[gnu::noinline]] void assign(RecordFile& f, std::string_view name)
@@ -122,12 +132,24 @@ void close_file(FileState& state, std::intptr_t handle)
     operation([&] {
         TextStream& s = f.stream;
         std::int64_t length = 0;
+        if (s.state == FileState::output) finish_writing(s);
         if (!reopen(f.name, s.state, s.handle, platform::Open::existing_read, length)) return;
         s.state = FileState::input;
         s.pos = 0;
         s.end = 0;
         s.input_ended = false;
         s.refill = refill_from_file;
+    });
+}
+
+[[gnu::noinline]] void rewrite(TextFile& f)
+{
+    operation([&] {
+        TextStream& s = f.stream;
+        std::int64_t length = 0;
+        if (s.state == FileState::output) finish_writing(s);
+        if (!reopen(f.name, s.state, s.handle, platform::Open::create_read_write, length)) return;
+        start_writing(s);
     });
 }
 
@@ -138,7 +160,18 @@ void close_file(FileState& state, std::intptr_t handle)
 
 [[gnu::noinline]] void close(TextFile& f)
 {
-    operation([&] { close_file(f.stream.state, f.stream.handle); });
+    operation([&] { close_text_file(f.stream); });
+}
+
+// Closes the file as close does, even with a failure pending (inside a
+// KeepFailures), which stays the one pending.
+[[gnu::noinline]] TextFile::~TextFile()
+{
+    if (!is_open(stream.state)) return;
+    const std::uint16_t pending = failure_code;
+    failure_code = 0;
+    operation([&] { close_text_file(stream); });
+    if (pending != 0) failure_code = pending;
 }
 
 }  // namespace conrt

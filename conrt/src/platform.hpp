@@ -109,6 +109,10 @@ void give_back_report_memory();
 
 [[noreturn]] void exit_process(int code);
 
+// A number from the system's clock that differs from one run to the next:
+// the seed of a generator seeded from the clock.
+std::uint32_t clock_seed();
+
 // What is known of a code address: routine name, file and line, each empty
 // or 0 when unknown.
 struct CodePlace {

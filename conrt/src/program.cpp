@@ -118,13 +118,14 @@ bool report_call(const platform::Call& call, void* data)
 }
 
 // The exit sequence up to the end of the process: the report, the rest of
-// the output, the console given back.
+// the output and of the text files written, the console given back.
 void finish()
 {
     // Failures from here on are the program's last words; they stop nothing.
     failure_code = 0;
     if (error_recorded) write_report();
     pass_on_rest(output_stream);
+    pass_on_written_files();
     // Output that could not be written must not end as a success.
     if (failure_code != 0 && exit_code == 0) exit_code = disk_full;
     pass_on_rest(report_stream);
@@ -145,6 +146,7 @@ void stop_with_error(std::uint16_t n, std::uintptr_t address, bool is_fault)
     // ends the process without a second report.
     if (stopping) {
         pass_on_rest(output_stream);
+        pass_on_written_files();
         pass_on_rest(report_stream);
         platform::exit_process(exit_code);
     }
@@ -164,12 +166,13 @@ namespace {
 // Runs inside the handler of a signal that ends the process, or of abort:
 // the signal may land at any instant of the program's flow, in the middle
 // of any operation of the runtime or of the exit sequence, and the process
-// then ends by it. It hands on the output that no write has taken and
-// gives the console back, and touches nothing else (see
-// platform::arm_end_signals).
+// then ends by it. It hands on the bytes of the output and of the text
+// files written that no write has taken, gives the console back, and
+// touches nothing else (see platform::arm_end_signals).
 void finish_at_signal()
 {
     pass_on_at_signal(output_stream);
+    pass_on_written_files_at_signal();
     pass_on_at_signal(report_stream);
     if (leave_screen_mode_at_signal != nullptr) leave_screen_mode_at_signal();
 }

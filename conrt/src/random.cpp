@@ -1,5 +1,6 @@
 #include <conrt/random.hpp>
 
+#include "platform.hpp"
 #include "random_generator.hpp"
 
 namespace conrt {
@@ -12,11 +13,27 @@ LONGINT RandomGenerator::below(LONGINT n)
     return static_cast<LONGINT>(product >> 32);
 }
 
-LONGINT random_below(LONGINT n)
+namespace {
+
+// Made by the first draw or seeding of the run, not when the program
+// starts, so a program's own static objects may draw already.
+RandomGenerator& generator()
 {
-    // Seeded by the first draw of the run, not when the program starts.
-    static RandomGenerator generator;
-    return generator.below(n);
+    static RandomGenerator g;
+    return g;
+}
+
+}  // namespace
+
+LONGINT random_below(LONGINT n) { return generator().below(n); }
+
+void seed_random(std::uint32_t seed) { generator().seed(seed); }
+
+std::uint32_t seed_random_from_clock()
+{
+    const std::uint32_t seed = platform::clock_seed();
+    seed_random(seed);
+    return seed;
 }
 
 }  // namespace conrt

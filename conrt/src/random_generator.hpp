@@ -9,9 +9,12 @@
 
 namespace conrt {
 
-// MT19937 with the 2002 seeding, seeded with 0.
+// MT19937 with the 2002 seeding, seeded with 0 unless seeded anew.
 class RandomGenerator {
 public:
+    // The state that seeding with `seed` gives, as at the start.
+    void seed(std::uint32_t seed) { state_.seed(seed); }
+
     // The next raw 32-bit draw.
     std::uint32_t draw() { return static_cast<std::uint32_t>(state_()); }
 

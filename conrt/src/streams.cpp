@@ -1,5 +1,6 @@
 // The three text streams: their buffers' passing on and refilling, their
-// binding to standard output and input, and the failure code with the stop
+// binding to standard output and input; the text files open for output,
+// whose bytes every way out passes on; and the failure code with the stop
 // of the input/output check.
 
 #include "streams.hpp"
@@ -15,8 +16,16 @@ TextStream output_stream;
 TextStream input_stream;
 TextStream report_stream;
 std::uint16_t failure_code = 0;
+int failures_kept = 0;
+const void* kept_failure_address = nullptr;
 
 namespace {
+
+// The text files open for output, the last opened first, linked through
+// their streams. A plain pointer, which no static destructor ends: the
+// exit sequence and the handlers of the ending signals read the list
+// (see start_writing).
+TextStream* volatile written_files = nullptr;
 
 // A refused or cut-short write of a stream is failure 101, whatever the
 // operating system's reason; the first failure pending stays.
@@ -83,8 +92,47 @@ void pass_on_at_signal(const TextStream& s)
     if (s.pass_on == pass_to_terminal) platform::write_terminal(s.handle, s.buffer, s.end);
 }
 
+// The handler of an ending signal may walk the list at any instant: a
+// stream joins it only when its fields are set, and leaves it, in one
+// store, before its handle is closed.
+void start_writing(TextStream& s)
+{
+    s.pos = 0;
+    s.end = 0;
+    s.pass_each_write = false;
+    s.pass_on = pass_to_file;
+    s.state = FileState::output;
+    s.next_written = written_files;
+    std::atomic_signal_fence(std::memory_order_release);
+    written_files = &s;
+}
+
+void finish_writing(TextStream& s)
+{
+    pass_on_rest(s);
+    TextStream* volatile* link = &written_files;
+    while (*link != &s) link = &(*link)->next_written;
+    *link = s.next_written;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void pass_on_written_files()
+{
+    for (TextStream* s = written_files; s != nullptr; s = s->next_written) pass_on_rest(*s);
+}
+
+// Runs inside the handler of an ending signal, as pass_on_at_signal.
+void pass_on_written_files_at_signal()
+{
+    for (TextStream* s = written_files; s != nullptr; s = s->next_written) pass_on_at_signal(*s);
+}
+
 void stop_at_failure(const void* return_address)
 {
+    if (failures_kept > 0) {
+        if (kept_failure_address == nullptr) kept_failure_address = return_address;
+        return;
+    }
     std::uint16_t n = failure_code;
     failure_code = 0;
     stop_with_error(n, reinterpret_cast<std::uintptr_t>(return_address), false);

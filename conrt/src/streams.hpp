@@ -29,8 +29,14 @@ void open_standard_streams();
 
 // The input/output check's stop: the pending failure becomes a run-time
 // error stop raised at `return_address`, in the program, right after the
-// operation that failed.
-[[noreturn, gnu::cold]] void stop_at_failure(const void* return_address);
+// operation that failed. While a KeepFailures lives (keep_failures.hpp) it
+// returns instead: the code stays for the program to take, and the place of
+// the first failure for the stop at the guard's end.
+[[gnu::cold]] void stop_at_failure(const void* return_address);
+
+// How many KeepFailures live, and where the failure they keep arose.
+extern int failures_kept;
+extern const void* kept_failure_address;
 
 // The frame of every operation: the work, unless a failure is already
 // pending, then the input/output check. A failure is reported at the place
@@ -62,15 +68,30 @@ template <class Work>
 
 inline bool is_open(FileState s) { return s != FileState::not_assigned && s != FileState::closed; }
 
-// True when a file or stream in state s is open; otherwise sets the
-// failure code and returns false. Inline, as it is part of every write.
-// An open file is always open the way its operations use it: the output
-// streams are only written, standard input and text files only read, and
-// record files are open both ways.
+// True when a file in state s is open; otherwise sets the failure code and
+// returns false. A record file is open both ways, so this is all that its
+// reads and writes ask.
 inline bool usable(FileState s)
 {
     if (is_open(s)) return true;
     failure_code = file_not_open;
+    return false;
+}
+
+// The same for a text stream, which is open one way: true when it is open
+// for output (for writable) or for input (for readable); otherwise the
+// failure code says which way it is open, or that it is not. Inline, as
+// they are part of every write and read.
+inline bool writable(const TextStream& s)
+{
+    if (s.state == FileState::output) return true;
+    failure_code = s.state == FileState::input ? file_not_open_for_output : file_not_open;
+    return false;
+}
+inline bool readable(const TextStream& s)
+{
+    if (s.state == FileState::input) return true;
+    failure_code = s.state == FileState::output ? file_not_open_for_input : file_not_open;
     return false;
 }
 
@@ -106,6 +127,18 @@ void pass_on_at_signal(const TextStream& s);
 
 // The pass-on of an output stream bound to a terminal.
 void pass_to_terminal(TextStream& s);
+
+// A text file just opened for output: its bytes pass on when its buffer
+// fills, at its close (finish_writing) and at every way out of the program
+// (pass_on_written_files, and pass_on_written_files_at_signal in the
+// handler of an ending signal), for which it stays in the list of written
+// files until finish_writing.
+void start_writing(TextStream& s);
+// Passes on the rest of a text file open for output and takes it out of
+// the list; its handle stays open.
+void finish_writing(TextStream& s);
+void pass_on_written_files();
+void pass_on_written_files_at_signal();
 
 // The reading rules shared by standard input and text files.
 LONGINT read_int_from(TextStream& s);

@@ -1,5 +1,8 @@
-// The text operations on standard output and input (text_io.hpp), and the
+// The text operations on standard output and input (text_io.hpp), the
+// writes of text files, which are those of standard output, and the
 // reading rules that text files share with standard input.
+
+#include <conrt/files.hpp>
 
 #include "streams.hpp"
 
@@ -7,15 +10,16 @@ namespace conrt {
 
 namespace {
 
-bool readable(TextStream& s) { return failure_code == 0 && usable(s.state); }
+bool may_read(TextStream& s) { return failure_code == 0 && readable(s); }
 
-// The work of every write operation; a terminal shows the bytes at once.
-// Inlined into each, as the code of each was before it was shared.
-[[gnu::always_inline]] inline void write_out(const void* data, std::size_t n)
+// The work of every write operation, to standard output or a text file; a
+// terminal shows the bytes at once. Inlined into each, as the code of each
+// was before it was shared.
+[[gnu::always_inline]] inline void write_out(TextStream& s, const void* data, std::size_t n)
 {
-    if (!usable(output_stream.state)) return;
-    put_bytes(output_stream, static_cast<const unsigned char*>(data), n);
-    if (output_stream.pass_each_write && output_stream.end > 0) output_stream.pass_on(output_stream);
+    if (!writable(s)) return;
+    put_bytes(s, static_cast<const unsigned char*>(data), n);
+    if (s.pass_each_write && s.end > 0) s.pass_on(s);
 }
 
 // The next unread byte, refilling the buffer when it is empty; -1 at the end
@@ -49,39 +53,73 @@ std::size_t decimal_text(std::int64_t v, unsigned char (&text)[20])
     return n;
 }
 
+// The writes shared by standard output and text files, each inlined into
+// its operations.
+[[gnu::always_inline]] inline void write_int_to(TextStream& s, std::int64_t v)
+{
+    unsigned char text[20];
+    std::size_t n = decimal_text(v, text);
+    write_out(s, text + sizeof text - n, n);
+}
+
+[[gnu::always_inline]] inline void write_real_to(TextStream& s, double x)
+{
+    std::string t = real_text(x);
+    write_out(s, t.data(), t.size());
+}
+
+constexpr unsigned char line_end[] = {13, 10};
+
 }  // namespace
 
 [[gnu::noinline]] void write_text(std::string_view t)
 {
-    operation([&] { write_out(t.data(), t.size()); });
+    operation([&] { write_out(output_stream, t.data(), t.size()); });
 }
 
 [[gnu::noinline]] void write_int(std::int64_t v)
 {
-    operation([&] {
-        unsigned char text[20];
-        std::size_t n = decimal_text(v, text);
-        write_out(text + sizeof text - n, n);
-    });
+    operation([&] { write_int_to(output_stream, v); });
 }
 
 [[gnu::noinline]] void write_char(char c)
 {
-    operation([&] { write_out(&c, 1); });
+    operation([&] { write_out(output_stream, &c, 1); });
 }
 
 [[gnu::noinline]] void write_real(double x)
 {
-    operation([&] {
-        std::string t = real_text(x);
-        write_out(t.data(), t.size());
-    });
+    operation([&] { write_real_to(output_stream, x); });
 }
 
 [[gnu::noinline]] void write_newline()
 {
-    static constexpr unsigned char line_end[] = {13, 10};
-    operation([&] { write_out(line_end, sizeof line_end); });
+    operation([&] { write_out(output_stream, line_end, sizeof line_end); });
+}
+
+[[gnu::noinline]] void write_text(TextFile& f, std::string_view t)
+{
+    operation([&] { write_out(f.stream, t.data(), t.size()); });
+}
+
+[[gnu::noinline]] void write_int(TextFile& f, std::int64_t v)
+{
+    operation([&] { write_int_to(f.stream, v); });
+}
+
+[[gnu::noinline]] void write_char(TextFile& f, char c)
+{
+    operation([&] { write_out(f.stream, &c, 1); });
+}
+
+[[gnu::noinline]] void write_real(TextFile& f, double x)
+{
+    operation([&] { write_real_to(f.stream, x); });
+}
+
+[[gnu::noinline]] void write_newline(TextFile& f)
+{
+    operation([&] { write_out(f.stream, line_end, sizeof line_end); });
 }
 
 [[gnu::noinline]] LONGINT read_int()
@@ -101,7 +139,7 @@ std::size_t decimal_text(std::int64_t v, unsigned char (&text)[20])
 
 LONGINT read_int_from(TextStream& s)
 {
-    if (!readable(s)) return 0;
+    if (!may_read(s)) return 0;
     int b;
     while ((b = peek(s)) >= 0 && b <= 32) ++s.pos;
     if (b < 0) return 0;
@@ -123,7 +161,7 @@ LONGINT read_int_from(TextStream& s)
 
 void skip_line_from(TextStream& s)
 {
-    if (!readable(s)) return;
+    if (!may_read(s)) return;
     int b;
     while ((b = peek(s)) >= 0) {
         ++s.pos;
@@ -138,7 +176,7 @@ void skip_line_from(TextStream& s)
 std::string read_text_line_from(TextStream& s)
 {
     std::string line;
-    if (!readable(s)) return line;
+    if (!may_read(s)) return line;
     int b;
     while ((b = peek(s)) >= 0 && b != 13 && b != 10) {
         // Take the whole run up to the line end, 26 or the buffer's end.

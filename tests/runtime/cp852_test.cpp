@@ -1,11 +1,11 @@
 // The programs' texts, written as UTF-8 literals, convert to exactly the
 // code page 852 bytes the programs wrote as escapes before; a literal the
-// code page cannot hold does not compile.
+// code page cannot hold does not compile (cp852_refused.cmake), and what
+// its message names is found here.
 
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,31 +17,34 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// True when "..."_cp852 compiles for the literal S, whose chars the
-// literal operator takes one by one.
-// clang-format off
-template <Utf8Literal S, std::size_t... i>
-constexpr bool converts_chars(std::index_sequence<i...>)
+// What a refused literal's compiler message names (cp852_refused.cmake
+// checks the messages): the first character the code page lacks, counted
+// in characters, or the first byte that breaks the UTF-8.
+constexpr Cp852Refusal refusal_of(std::string_view utf8)
 {
-    return requires { operator""_cp852<char, S.text[i]...>(); };
+    Cp852Refusal r;
+    return utf8_to_cp852(utf8, nullptr, &r) < 0 ? r : Cp852Refusal{};
 }
-template <Utf8Literal S>
-concept converts = converts_chars<S>(std::make_index_sequence<sizeof S.text - 1>{});
-// clang-format on
-
-static_assert(converts<"počet dam">);
-static_assert(converts<"">);
-// Characters the code page lacks.
-static_assert(!converts<"€">);
-static_assert(!converts<"señor">);
-static_assert(!converts<"\U0001F600">);
-// Malformed UTF-8: an old escape amid the text, a sequence cut short, an
-// overlong form of "A", a first byte no character starts with.
-static_assert(!converts<"po\x9F" "et">);
-static_assert(!converts<"\xC4">);
-static_assert(!converts<"\xC4" "a">);
-static_assert(!converts<"\xC1\x81">);
-static_assert(!converts<"\xF8\x80\x80\x80\x80">);
+constexpr bool outside(std::string_view utf8, std::size_t at, char32_t c)
+{
+    const Cp852Refusal r = refusal_of(utf8);
+    return r.at_character == at && r.character == c && r.at_byte == 0;
+}
+constexpr bool malformed_at(std::string_view utf8, std::size_t at)
+{
+    const Cp852Refusal r = refusal_of(utf8);
+    return r.at_byte == at && r.at_character == 0;
+}
+static_assert(outside("jídlo ♦", 7, U'♦'));
+static_assert(outside("€", 1, U'€'));
+static_assert(outside("señor ♦", 3, U'ñ'));
+static_assert(outside("\U0001F600", 1, U'\U0001F600'));
+static_assert(malformed_at("po\x9F" "et", 3));
+static_assert(malformed_at("\xC4", 1));
+static_assert(malformed_at("ab\xC4" "a", 3));
+static_assert(malformed_at("\xC1\x81", 1));
+static_assert(malformed_at("\xF8\x80\x80\x80\x80", 1));
+static_assert(refusal_of("počet dam ■").at_character == 0 && refusal_of("počet dam ■").at_byte == 0);
 
 struct Text {
     // Every byte of the literal, a NUL amid the text included; the closing

@@ -1,9 +1,11 @@
 // Each case draws from a fresh generator, against the published values of
 // MT19937 seeded with 0 and what random_below promises of every range. That
 // random_below itself starts a process with the same numbers, the programs'
-// runs show: runmerge's keys and bisect's array.
+// runs show: runmerge's keys and bisect's array. The seeding cases draw from
+// the process's own generator, which each of them seeds first.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <conrt/random.hpp>
 
 #include "random_generator.hpp"
 
@@ -111,6 +115,51 @@ TEST(Random, ResultsFillTheirRangeInTheOrderOfTheDraws)
             }
         }
     }
+}
+
+// Seeding starts the shared generator anew, whatever was drawn before: 0
+// gives the draws of a run that seeds nothing, and each seed those of the
+// standard's MT19937 seeded with it, past the first regeneration.
+TEST(Random, SeedingStartsTheGeneratorAnew)
+{
+    for (std::uint32_t seed : {1u, 5489u, 0x80000000u, 0xFFFFFFFFu, 0u}) {
+        conrt::random_below(7);
+        conrt::seed_random(seed);
+        std::mt19937 reference(seed);
+        for (int i = 0; i < 700; ++i) {
+            const auto expected = static_cast<LONGINT>((static_cast<std::int64_t>(reference()) * 1000) >> 32);
+            ASSERT_EQ(conrt::random_below(1000), expected) << "seed " << seed << ", draw " << i;
+        }
+    }
+    conrt::seed_random(0);
+    std::vector<LONGINT> v;
+    for (int i = 0; i < 21; ++i) v.push_back(conrt::random_below(100));
+    EXPECT_EQ(
+        v, (std::vector<LONGINT>{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64, 38, 43, 29, 89, 5, 96, 27, 38, 47, 79}));
+}
+
+std::vector<LONGINT> next_draws()
+{
+    std::vector<LONGINT> v;
+    for (int i = 0; i < 8; ++i) v.push_back(conrt::random_below(1000000));
+    return v;
+}
+
+// Each seeding from the clock takes a seed of its own, as two runs do, and
+// tells it, so that its draws can be had again. The clock is waited for
+// until it has moved on, within a deadline.
+TEST(Random, SeedingFromTheClockDrawsDifferently)
+{
+    const std::uint32_t first = conrt::seed_random_from_clock();
+    const std::vector<LONGINT> first_draws = next_draws();
+    conrt::seed_random(first);
+    EXPECT_EQ(next_draws(), first_draws);
+
+    std::uint32_t second = first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (second == first && std::chrono::steady_clock::now() < deadline) second = conrt::seed_random_from_clock();
+    ASSERT_NE(second, first) << "the seed stays the same";
+    EXPECT_NE(next_draws(), first_draws);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <conrt/errors.hpp>
 #include <conrt/files.hpp>
 #include <conrt/ieee_results.hpp>
+#include <conrt/keep_failures.hpp>
 #include <conrt/keys.hpp>
 #include <conrt/program.hpp>
 #include <conrt/random.hpp>

@@ -5,7 +5,9 @@
 //     write_text("počet dam (číslo <=0 znamená konec): "_cp852);
 //
 // A literal with a character the code page lacks, or one that is not UTF-8
-// (an old escape like "\x9F" amid the text), does not compile.
+// (an old escape like "\x9F" amid the text), does not compile, and the
+// compiler's message says which character, or which byte, it is (see
+// character_in_code_page_852 below).
 #pragma once
 
 #include <array>
@@ -48,10 +50,21 @@ constexpr int cp852_byte(char32_t c)
     return -1;
 }
 
+// Where a text stops converting, each place counted from 1: its first
+// character that the code page lacks, with that character's code point,
+// or its first byte that starts no well-formed UTF-8 character; both 0
+// when it converts.
+struct Cp852Refusal {
+    std::size_t at_character = 0;
+    char32_t character = 0;
+    std::size_t at_byte = 0;
+};
+
 // Converts a UTF-8 text to code page 852 and returns the count of bytes,
 // which go to out unless it is null; -1 when the text is not well-formed
-// UTF-8 (an overlong form is not) or has a character the code page lacks.
-constexpr std::ptrdiff_t utf8_to_cp852(std::string_view utf8, char* out)
+// UTF-8 (an overlong form is not) or has a character the code page lacks,
+// which `refusal`, unless it is null, then says.
+constexpr std::ptrdiff_t utf8_to_cp852(std::string_view utf8, char* out, Cp852Refusal* refusal = nullptr)
 {
     // By the count of bytes that follow the first: the bits of the first
     // byte that belong to the character, and the least character that
@@ -61,21 +74,29 @@ constexpr std::ptrdiff_t utf8_to_cp852(std::string_view utf8, char* out)
     std::ptrdiff_t count = 0;
     std::size_t i = 0;
     while (i < utf8.size()) {
+        const std::size_t start = i;
         auto lead = static_cast<unsigned char>(utf8[i++]);
         std::size_t following = lead < 0x80             ? 0
                                 : (lead & 0xE0) == 0xC0 ? 1
                                 : (lead & 0xF0) == 0xE0 ? 2
                                 : (lead & 0xF8) == 0xF0 ? 3
                                                         : 4;
-        if (following == 4 || utf8.size() - i < following) return -1;
-        char32_t c = lead & lead_bits[following];
-        for (std::size_t k = 0; k < following; ++k) {
+        bool well_formed = following < 4 && utf8.size() - i >= following;
+        char32_t c = well_formed ? lead & lead_bits[following] : 0;
+        for (std::size_t k = 0; well_formed && k < following; ++k) {
             auto b = static_cast<unsigned char>(utf8[i++]);
-            if ((b & 0xC0) != 0x80) return -1;
+            well_formed = (b & 0xC0) == 0x80;
             c = (c << 6) | (b & 0x3F);
         }
-        int byte = c < least[following] ? -1 : cp852_byte(c);
-        if (byte < 0) return -1;
+        if (!well_formed || c < least[following]) {
+            if (refusal) *refusal = {.at_byte = start + 1};
+            return -1;
+        }
+        int byte = cp852_byte(c);
+        if (byte < 0) {
+            if (refusal) *refusal = {.at_character = static_cast<std::size_t>(count) + 1, .character = c};
+            return -1;
+        }
         if (out) out[count] = static_cast<char>(byte);
         ++count;
     }
@@ -94,10 +115,40 @@ struct Utf8Literal {
     char text[N];
 };
 
-// A literal that converts: well-formed UTF-8, every character in the code
-// page.
+// What a literal that does not convert instantiates, so that the
+// compiler's message names what is wrong: the character outside the code
+// page by its code point and its place in the literal, counted in
+// characters from 1, or the place of the byte that breaks the UTF-8,
+// counted in bytes from 1. For "jídlo ♦" GCC says
+//     character_outside_code_page_852() [with char32_t code_point = 9830;
+//     long unsigned int at_character = 7]
+// giving the code point of the diamond (U+2666) in decimal, and clang
+//     static_assert failed due to requirement
+//     'in_code_page_852<U'\u2666', 7UL>'
+// Neither can show the character itself, only its code point.
+template <char32_t code_point, std::size_t at_character>
+inline constexpr bool in_code_page_852 = false;
+template <char32_t code_point, std::size_t at_character>
+consteval void character_outside_code_page_852()
+{
+    static_assert(in_code_page_852<code_point, at_character>,
+                  "a character of the literal is outside code page 852: the arguments say which");
+}
+template <std::size_t at_byte>
+inline constexpr bool well_formed = false;
+template <std::size_t at_byte>
+consteval void literal_not_utf8()
+{
+    static_assert(well_formed<at_byte>,
+                  "the literal is not well-formed UTF-8 (an escape such as \\x9F?): the argument says where");
+}
+
 template <Utf8Literal S>
-concept Cp852Text = utf8_to_cp852(S.view(), nullptr) >= 0;
+inline constexpr Cp852Refusal cp852_refusal = [] {
+    Cp852Refusal refusal;
+    utf8_to_cp852(S.view(), nullptr, &refusal);
+    return refusal;
+}();
 
 // The converted bytes of each literal, made once while compiling.
 template <Utf8Literal S>
@@ -140,10 +191,20 @@ inline namespace literals {
 #pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
 #endif
 template <typename Char, Char... utf8>
-    requires std::same_as<Char, char> && Cp852Text<utf8_literal<utf8...>>
+    requires std::same_as<Char, char>
 consteval const auto& operator""_cp852()
 {
-    return cp852_literal<utf8_literal<utf8...>>(std::make_index_sequence<cp852_bytes<utf8_literal<utf8...>>.size()>{});
+    constexpr Cp852Refusal refusal = cp852_refusal<utf8_literal<utf8...>>;
+    if constexpr (refusal.at_character != 0) {
+        character_outside_code_page_852<refusal.character, refusal.at_character>();
+        return cp852_text<>;
+    } else if constexpr (refusal.at_byte != 0) {
+        literal_not_utf8<refusal.at_byte>();
+        return cp852_text<>;
+    } else {
+        return cp852_literal<utf8_literal<utf8...>>(
+            std::make_index_sequence<cp852_bytes<utf8_literal<utf8...>>.size()>{});
+    }
 }
 #if defined(__clang__)
 #pragma clang diagnostic pop

@@ -1,7 +1,8 @@
 // The numbers a program stops with. An operation that fails sets a failure
 // code, and the input/output check after it stops the program with that
-// code as its run-time error number; the other run-time errors come from the
-// heap, from processor faults and from the programs themselves (run_error).
+// code as its run-time error number (or leaves it for the program to take,
+// keep_failures.hpp); the other run-time errors come from the heap, from
+// processor faults and from the programs themselves (run_error).
 // Both kinds convert to the number they stand for, which is the program's
 // exit code.
 #pragma once

@@ -1,7 +1,8 @@
-// Named files: files of fixed-size records and text files read number by
-// number. Every file is opened for exclusive use, and every operation ends
-// with the input/output check, so a failure stops the program with its
-// run-time error, the failure code (errors.hpp).
+// Named files: files of fixed-size records, and text files read number by
+// number or written as the console's output is. Every file is opened for
+// exclusive use, and every operation ends with the input/output check, so
+// a failure stops the program with its run-time error, the failure code
+// (errors.hpp), unless the program keeps it to take (keep_failures.hpp).
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,19 @@ struct RecordFile {
     detail::RecordStream stream;
 };
 
+// A text file is open one way: for input by reset, for output by rewrite.
+// Written, it holds its bytes in a buffer as the console's output does on a
+// file, and its bytes reach the file at close and at every way out of the
+// program: its end, halt_program, a run-time error stop, and a signal or
+// abort that ends it. A text file still open when its variable ends is
+// closed then, its bytes written.
 struct TextFile {
+    TextFile() = default;
+    ~TextFile();
+    // Its stream is in the runtime's list while it is written.
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
     std::string name;
     detail::TextStream stream{.state = FileState::not_assigned};
 };
@@ -67,5 +80,16 @@ void assign(TextFile& f, std::string_view name);
 void reset(TextFile& f);
 LONGINT read_int(TextFile& f);
 void close(TextFile& f);
+
+// Creates the file, or empties an existing one, and opens it for output.
+void rewrite(TextFile& f);
+// The writes of text_io.hpp, into the file: the same bytes, a line end
+// being CR LF. Texts are written unchanged, so a program's own code page
+// 852 texts ("..."_cp852) are what the file holds.
+void write_text(TextFile& f, std::string_view t);
+void write_int(TextFile& f, std::int64_t v);
+void write_char(TextFile& f, char c);
+void write_real(TextFile& f, double x);
+void write_newline(TextFile& f);
 
 }  // namespace conrt

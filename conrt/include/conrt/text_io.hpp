@@ -3,7 +3,7 @@
 //
 // Each operation ends with the input/output check: a failure stops the
 // program with a run-time error (program.hpp, errors.hpp) instead of
-// returning.
+// returning, unless the program keeps it to take (keep_failures.hpp).
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 #include <unwind.h>
 #ifdef __SANITIZE_ADDRESS__
@@ -216,6 +217,15 @@ void exit_process(int code)
     __lsan_do_leak_check();
 #endif
     _exit(code);
+}
+
+std::uint32_t clock_seed()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    // Nanoseconds since the epoch, both halves kept.
+    const auto ns = static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
 }
 
 namespace {

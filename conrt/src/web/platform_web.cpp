@@ -13,6 +13,7 @@
 // own stack trace. Floating-point operations never trap: they give
 // infinities and NaNs.
 
+#include <time.h>
 #include <unistd.h>
 
 #include <emscripten/emscripten.h>
@@ -82,6 +83,15 @@ void give_back_report_memory()
 }
 
 void exit_process(int code) { _exit(code); }
+
+std::uint32_t clock_seed()
+{
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    // Nanoseconds since the epoch, both halves kept.
+    const auto ns = static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+    return static_cast<std::uint32_t>(ns ^ (ns >> 32));
+}
 
 void walk_calls(std::uintptr_t from, bool is_fault, bool (*take)(const Call& call, void* data), void* data)
 {

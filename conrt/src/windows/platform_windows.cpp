@@ -399,6 +399,14 @@ void give_back_report_memory()
 
 void exit_process(int code) { ExitProcess(static_cast<UINT>(code)); }
 
+std::uint32_t clock_seed()
+{
+    // Tenths of a microsecond since 1601, both halves kept.
+    FILETIME t;
+    GetSystemTimePreciseAsFileTime(&t);
+    return t.dwLowDateTime ^ t.dwHighDateTime;
+}
+
 namespace {
 
 // One step outward: the context of the caller. A function without unwind

@@ -14,9 +14,9 @@ enum class FileState { not_assigned, closed, input, output, input_output };
 namespace detail {
 
 // A text stream: the program's output, its input, the report stream of the
-// run-time error report, or a text file being read. Its device is reached
-// through the two hooks, so screen mode can rebind output and input to the
-// console window without the text operations knowing.
+// run-time error report, or a text file being read or written. Its device
+// is reached through the two hooks, so screen mode can rebind output and
+// input to the console window without the text operations knowing.
 struct TextStream {
     FileState state = FileState::closed;
     std::intptr_t handle = -1;
@@ -39,6 +39,9 @@ struct TextStream {
     // Input: the end was met; it is not read again, so a terminal is not
     // asked for more.
     bool input_ended = false;
+    // A text file open for output: the next in the runtime's list of them,
+    // whose bytes every way out of the program passes on.
+    TextStream* volatile next_written = nullptr;
 };
 
 }  // namespace detail
