@@ -1,0 +1,27 @@
+// Linux on AArch64's facts for the POSIX layer (posix/machine.hpp says what
+// each one is).
+#pragma once
+
+#include <signal.h>
+
+namespace conrt::platform {
+
+// SIGSTKFLT and SIGPWR are Linux's own. SIGTRAP is not among them: on
+// AArch64 it is the fault of the trap instruction (brk, which the compiler
+// emits for __builtin_trap), which x86-64 raises as SIGILL; this folder
+// hands it to the handler of SIGILL (machine_linux_aarch64.cpp).
+inline constexpr int end_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+                                      SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
+
+// AArch64 does not trap an integer division by zero: sdiv and udiv give 0.
+// Nor do its floating-point exceptions trap on most cores: the trap-enable
+// bits of FPCR are optional in the architecture, and where a core lacks
+// them they read as zero (as on the Cortex-A cores of the small boards, and
+// under qemu, which implements none); the exceptions only set FPSR's
+// cumulative flags. So the runtime finds both itself: the compiler checks
+// each division of code built on the runtime, and the runtime's routines
+// test the flags when they are entered (machine_linux_aarch64.cpp).
+inline constexpr bool integer_division_traps = false;
+inline constexpr bool float_exceptions_trap = false;
+
+}  // namespace conrt::platform
