@@ -9,9 +9,18 @@ target_include_directories(conrt PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 # handler is the runtime's own, so no sanitizer library is linked.
 target_compile_options(conrt PUBLIC -fsanitize=integer-divide-by-zero -fno-sanitize-recover=integer-divide-by-zero)
 # The processor's floating-point exceptions only set flags: each routine of
-# the runtime tests them when it is entered, but those of the C++ library
-# compiled into it, which never run a program's arithmetic.
-target_compile_options(conrt PRIVATE -finstrument-functions -finstrument-functions-exclude-file-list=/include/c++/)
+# the runtime that a program calls tests them when it is entered. Not the
+# routines only the runtime calls, which a program's call reaches after its
+# entry was tested: those of the headers (the C++ library's and the
+# runtime's own), of an unnamed namespace, the lambdas, and the files that
+# hold nothing else. Each test costs a call and its return.
+set(conrt_internal_sources conrt/src/code_page.cpp conrt/src/demangle.cpp conrt/src/number_value.cpp
+    conrt/src/real_text.cpp conrt/src/screen/key_codes.cpp conrt/src/screen/line_editor.cpp conrt/src/posix/
+    conrt/src/terminal/ conrt/src/linux_aarch64/)
+list(JOIN conrt_internal_sources "," conrt_internal_sources)
+target_compile_options(conrt PRIVATE -finstrument-functions
+  "-finstrument-functions-exclude-file-list=/include/c++/,.hpp,${conrt_internal_sources}"
+  "-finstrument-functions-exclude-function-list={anonymous},lambda")
 # A failed operation is then found at the call of the runtime that follows
 # it, whose return address is the place of the stop: no call of the
 # runtime, nor of the routines that call it, becomes a jump that would

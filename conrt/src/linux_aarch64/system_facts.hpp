@@ -7,9 +7,11 @@
 namespace conrt::platform {
 
 // SIGSTKFLT and SIGPWR are Linux's own. SIGTRAP is not among them: on
-// AArch64 it is the fault of the trap instruction (brk, which the compiler
-// emits for __builtin_trap), which x86-64 raises as SIGILL; this folder
-// hands it to the handler of SIGILL (machine_linux_aarch64.cpp).
+// AArch64 it is also the fault of the trap instruction (brk, which the
+// compiler emits for __builtin_trap), which x86-64 raises as SIGILL. This
+// folder takes it (machine_linux_aarch64.cpp) and hands the fault to the
+// handler of SIGILL, and a SIGTRAP a process sent to the handler that
+// these signals share, so that it still ends the program as they do.
 inline constexpr int end_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGABRT,   SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
                                       SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
 
