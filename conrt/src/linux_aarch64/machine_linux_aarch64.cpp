@@ -12,8 +12,7 @@
 //   by zero and overflow when it is entered (-finstrument-functions, in
 //   sources.cmake, calls __cyg_profile_func_enter below); one that is set
 //   stops at the call of that routine, the program's next operation of the
-//   runtime after the one that failed, or at the exit, which runs the
-//   runtime's routines too;
+//   runtime after the one that failed; the exit tests them too;
 // - the trap instruction (brk), which raises SIGTRAP here where x86-64's
 //   raises SIGILL: SIGTRAP is this folder's, which hands brk's fault to the
 //   handler of SIGILL and a SIGTRAP sent by a process to the handler of the
@@ -76,6 +75,30 @@ CONRT_NOT_INSTRUMENTED [[noreturn]] void raise_fpe(int code, std::uintptr_t at, 
 }
 
 CONRT_NOT_INSTRUMENTED std::uintptr_t address_of(void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// While the traps are on, an exception whose flag is set stops the program
+// at the instruction `at`.
+CONRT_NOT_INSTRUMENTED inline void test_float_flags(std::uintptr_t at, std::uintptr_t stack_pointer)
+{
+    if (!float_traps_on) return;
+    std::uint64_t flags;
+    asm volatile("mrs %0, fpsr" : "=r"(flags));
+    if ((flags & stopping_exceptions) == 0) [[likely]]
+        return;
+    int code = (flags & FE_DIVBYZERO) != 0 ? FPE_FLTDIV : (flags & FE_OVERFLOW) != 0 ? FPE_FLTOVF : FPE_FLTINV;
+    raise_fpe(code, at, stack_pointer);
+}
+
+// The exit, by a return from main or a call of exit, which may come after
+// the program's last call of the runtime: the flags are tested in the
+// exit's call of the handlers that atexit registered, before the runtime's
+// exit sequence, which the program's start-up (constructor priority 101)
+// registers before this one is.
+CONRT_NOT_INSTRUMENTED void test_flags_at_exit()
+{
+    test_float_flags(address_of(__builtin_return_address(0)), address_of(__builtin_frame_address(0)));
+}
+[[gnu::constructor(102)]] CONRT_NOT_INSTRUMENTED void watch_the_exit() { std::atexit(test_flags_at_exit); }
 
 // Whether the program was started with SIGTRAP ignored: a SIGTRAP sent to
 // it then stays ignored.
@@ -169,13 +192,7 @@ CONRT_NOT_INSTRUMENTED void __ubsan_handle_divrem_overflow(void* data, void* lhs
 CONRT_NOT_INSTRUMENTED void __cyg_profile_func_enter(void*, void* call_site)
 {
     using namespace conrt::platform;
-    if (!float_traps_on) return;
-    std::uint64_t flags;
-    asm volatile("mrs %0, fpsr" : "=r"(flags));
-    if ((flags & stopping_exceptions) == 0) [[likely]]
-        return;
-    int code = (flags & FE_DIVBYZERO) != 0 ? FPE_FLTDIV : (flags & FE_OVERFLOW) != 0 ? FPE_FLTOVF : FPE_FLTINV;
-    raise_fpe(code, address_of(call_site), address_of(__builtin_frame_address(0)));
+    test_float_flags(address_of(call_site), address_of(__builtin_frame_address(0)));
 }
 
 CONRT_NOT_INSTRUMENTED void __cyg_profile_func_exit(void*, void*) {}
