@@ -19,8 +19,8 @@ set(conrt_internal_sources conrt/src/code_page.cpp conrt/src/demangle.cpp conrt/
     conrt/src/terminal/ conrt/src/linux_aarch64/)
 list(JOIN conrt_internal_sources "," conrt_internal_sources)
 target_compile_options(conrt PRIVATE -finstrument-functions
-  "-finstrument-functions-exclude-file-list=/include/c++/,.hpp,${conrt_internal_sources}"
-  "-finstrument-functions-exclude-function-list={anonymous},lambda")
+  "$<$<CXX_COMPILER_ID:GNU>:-finstrument-functions-exclude-file-list=/include/c++/,.hpp,${conrt_internal_sources}>"
+  "$<$<CXX_COMPILER_ID:GNU>:-finstrument-functions-exclude-function-list={anonymous},lambda>")
 # A failed operation is then found at the call of the runtime that follows
 # it, whose return address is the place of the stop: no call of the
 # runtime, nor of the routines that call it, becomes a jump that would
