@@ -16,13 +16,15 @@ inline constexpr int end_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGABRT,   SI
                                       SIGSTKFLT, SIGXCPU, SIGIO,   SIGVTALRM, SIGPROF, SIGPWR,  SIGSYS};
 
 // AArch64 does not trap an integer division by zero: sdiv and udiv give 0.
-// Nor do its floating-point exceptions trap on most cores: the trap-enable
-// bits of FPCR are optional in the architecture, and where a core lacks
-// them they read as zero (as on the Cortex-A cores of the small boards, and
-// under qemu, which implements none); the exceptions only set FPSR's
-// cumulative flags. So the runtime finds both itself: the compiler checks
-// each division of code built on the runtime, and the runtime's routines
-// test the flags when they are entered (machine_linux_aarch64.cpp).
+// Nor do its floating-point exceptions trap on most cores: whether the
+// trap-enable bits of FPCR can be set is the implementation's choice, and
+// where a core leaves them out they read as zero (qemu implements none:
+// they read as zero under qemu-aarch64); the exceptions then only set
+// FPSR's cumulative flags. The runtime does not use them where a core has
+// them either, so that every board stops alike. So the runtime finds both
+// itself: the compiler checks each division of code built on the runtime,
+// and the runtime's routines test the flags when they are entered
+// (machine_linux_aarch64.cpp).
 inline constexpr bool integer_division_traps = false;
 inline constexpr bool float_exceptions_trap = false;
 
