@@ -5,8 +5,10 @@
 // runtime does, the test runs wherever the environment can show it.
 //
 // The environments: the native build; the sanitizer build; the unit tests
-// built for Windows and run under wine; and the end-to-end tests run
-// against the Windows programs under wine (CONRT_UNDER_WINE in both).
+// built for Windows and run under wine; the end-to-end tests run against
+// the Windows programs under wine (CONRT_UNDER_WINE in both); and the unit
+// tests built for Linux on AArch64 and the end-to-end tests against its
+// programs, run under qemu-user (CONRT_UNDER_QEMU in both).
 #pragma once
 
 #ifndef _WIN32
@@ -33,6 +35,14 @@ inline constexpr bool windows_build = false;
 inline constexpr bool under_wine = true;
 #else
 inline constexpr bool under_wine = false;
+#endif
+
+// The programs, or the unit tests themselves, are Linux programs for
+// AArch64 run under qemu-aarch64 on this machine.
+#ifdef CONRT_UNDER_QEMU
+inline constexpr bool under_qemu = true;
+#else
+inline constexpr bool under_qemu = false;
 #endif
 
 // The sanitizers check divisions, loads and the heap themselves, with a new
@@ -76,6 +86,10 @@ inline bool may_write_read_only_files()
 #if defined(CONRT_UNDER_WINE)
 #define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
     GTEST_SKIP() << "Windows has no address-space limit, and wine itself cannot start under one"
+#elif defined(CONRT_UNDER_QEMU)
+#define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
+    GTEST_SKIP() << "qemu-user maps more than such a limit for itself and cannot start under one, and it " \
+                 << "ignores a program's own limit on its address space, which would limit qemu"
 #elif defined(__SANITIZE_ADDRESS__)
 #define SKIP_WITHOUT_ADDRESS_SPACE_LIMITS() \
     GTEST_SKIP() << "the sanitizer build maps terabytes for its shadow memory and cannot start under an " \

@@ -12,6 +12,8 @@ target_sources(conrt PRIVATE
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
   include(${CMAKE_CURRENT_LIST_DIR}/../linux_x86_64/sources.cmake)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  include(${CMAKE_CURRENT_LIST_DIR}/../linux_aarch64/sources.cmake)
 else()
   message(FATAL_ERROR "conrt has no port for ${CMAKE_SYSTEM_NAME} on ${CMAKE_SYSTEM_PROCESSOR}: "
                       "posix/machine.hpp says what one needs")
