@@ -6,6 +6,7 @@
 //                  and a program's link options, are in a folder for each
 //                  pair:
 //   linux_x86_64/  Linux on x86-64
+//   linux_aarch64/ Linux on AArch64 (ARM64)
 //   windows/       Windows on x86-64, with the Win32 console window
 //   web/           a web page (emscripten), with posix/'s input and
 //                  output and terminal/'s console on the page's terminal
