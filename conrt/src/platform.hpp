@@ -97,6 +97,16 @@ bool set_float_traps(bool on);
 // thread stopped meanwhile wherever it was, so the same holds.
 void arm_end_signals(void (*on_end)());
 
+// The flow marks each write of bytes that on_end would otherwise hand on
+// itself (a stream's buffer, the console's collected output) from
+// begin_hand_over to end_hand_over: on_end could not know how many of them
+// are out, the write being perhaps not yet begun, perhaps over. An ending
+// signal that lands there is held, a write that waits (for a pipe's reader,
+// say) gives up at it, and end_hand_over ends the process by it, on_end
+// finding the bytes gone out. Marks nest.
+void begin_hand_over();
+void end_hand_over();
+
 // The return address in the caller of the outermost of `routines` (their
 // entry addresses) that is running now, or 0 when none of them is.
 std::uintptr_t caller_of_outermost(const std::uintptr_t* routines, std::size_t count);

@@ -31,12 +31,10 @@ TextStream* volatile written_files = nullptr;
 // operating system's reason; the first failure pending stays.
 void pass_through(TextStream& s, std::uint16_t (*write)(platform::Handle, const unsigned char*, std::size_t))
 {
-    s.passing_on = 1;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    platform::begin_hand_over();
     std::uint16_t failure = write(s.handle, s.buffer, s.end);
     s.end = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    s.passing_on = 0;
+    platform::end_hand_over();
     if (failure != 0 && failure_code == 0) failure_code = disk_full;
 }
 
@@ -82,11 +80,12 @@ void pass_on_rest(TextStream& s)
     if (s.state == FileState::output && s.end > 0) s.pass_on(s);
 }
 
-// Runs inside the handler of an ending signal (see streams.hpp): reads the
-// stream's mark and its buffer, and writes without the heap.
+// Runs inside the handler of an ending signal (see streams.hpp), which is
+// held while a buffer is handed over (platform::begin_hand_over): reads the
+// stream's buffer and writes without the heap.
 void pass_on_at_signal(const TextStream& s)
 {
-    if (s.passing_on || s.state != FileState::output || s.end == 0) return;
+    if (s.state != FileState::output || s.end == 0) return;
     std::atomic_signal_fence(std::memory_order_acquire);
     if (s.pass_on == pass_to_file) platform::write_all(s.handle, s.buffer, s.end);
     if (s.pass_on == pass_to_terminal) platform::write_terminal(s.handle, s.buffer, s.end);

@@ -30,6 +30,9 @@
 #include "environment.hpp"
 #include "record_files.hpp"
 #include "test_files.hpp"
+#ifndef _WIN32
+#include "posix/system_calls_posix.hpp"
+#endif
 
 namespace {
 
@@ -439,6 +442,33 @@ TEST_F(Files, TextFileBytesAtASignalAnyInstant)
     }
     EXPECT_GT(signalled, 0);
     munmap(const_cast<int*>(written), sizeof(int));
+}
+
+// A signal that lands as a full buffer is handed to the file, the write not
+// yet begun, waits for that write, then ends the program: the file holds
+// the buffer's lines once.
+TEST_F(Files, ASignalAtAHandOverWaitsForItsWrite)
+{
+    const std::string file = path("held.txt");
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += "line " + std::to_string(100000000 + i) + "\r\n";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        static const auto system_write = conrt::platform::system_calls.write;
+        conrt::platform::system_calls.write = [](int fd, const void* data, size_t n) {
+            raise(SIGTERM);
+            return system_write(fd, data, n);
+        };
+        conrt::TextFile t;
+        conrt::assign(t, file);
+        conrt::rewrite(t);
+        conrt::write_text(t, lines);
+        conrt::end_program();
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(read_file(file), lines.substr(0, 256));
 }
 #endif
 

@@ -12,6 +12,7 @@
 
 #include "code_page.hpp"
 #include "platform.hpp"
+#include "posix/end_signals_posix.hpp"
 #include "posix/system_calls_posix.hpp"
 
 namespace conrt::platform {
@@ -99,7 +100,7 @@ bool wait_until_ready(int fd, short events)
 {
     pollfd p{fd, events, 0};
     while (system_calls.poll(&p, 1, -1) < 0) {
-        if (errno != EINTR) return false;
+        if (errno != EINTR || end_signal_held()) return false;
     }
     return true;
 }
@@ -132,6 +133,9 @@ std::uint16_t write_all(Handle h, const unsigned char* data, std::size_t n)
     while (n > 0) {
         ssize_t done = system_calls.write(fd, data, n);
         if (done < 0) {
+            // An ending signal held for this write ends the program as soon
+            // as it returns; the bytes still to go are the signal's loss.
+            if (errno == EINTR && end_signal_held()) return 0;
             if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
             return failure_code_of(errno);
         }

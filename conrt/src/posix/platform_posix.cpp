@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 
 #include "backtrace_places.hpp"
 #include "platform.hpp"
+#include "posix/end_signals_posix.hpp"
 #include "posix/machine.hpp"
 
 namespace conrt::platform {
@@ -118,15 +120,25 @@ namespace {
 
 void (*end_stop)();
 
+// How deep the flow is in hand-overs, and the ending signal that landed in
+// one, 0 for none (begin_hand_over in platform.hpp).
+volatile sig_atomic_t handing_over = 0;
+volatile sig_atomic_t held_signal = 0;
+
 // The handler of the ending signals, which may land at any instant of the
-// program's flow: it touches only its own flag and what end_stop may (see
-// arm_end_signals in platform.hpp).
+// program's flow: it touches only its own flags and what end_stop may (see
+// arm_end_signals in platform.hpp). In a hand-over it only notes the signal,
+// and end_hand_over calls it again once the write is over.
 void on_end_signal(int signal)
 {
     // A second signal while the first one's output is passed on ends the
     // process at once.
     static volatile sig_atomic_t ending = 0;
     if (!ending) {
+        if (handing_over != 0) {
+            held_signal = signal;
+            return;
+        }
         ending = 1;
         end_stop();
     }
@@ -155,6 +167,21 @@ void arm_end_signals(void (*on_end)())
     // SIGRTMIN and SIGRTMAX are calls into the C library, not constants.
     for (int s = SIGRTMIN, last = SIGRTMAX; s <= last; ++s) catch_end_signal(s, sa);
 }
+
+void begin_hand_over()
+{
+    handing_over = handing_over + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void end_hand_over()
+{
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    handing_over = handing_over - 1;
+    if (handing_over == 0 && held_signal != 0) on_end_signal(held_signal);
+}
+
+bool end_signal_held() { return held_signal != 0; }
 
 namespace {
 

@@ -114,12 +114,10 @@ struct TerminalState {
     volatile sig_atomic_t bottom;
     volatile sig_atomic_t lowest_written;
     // The output collected for the terminal: bytes [0, whole) are those of
-    // whole operations, counted once they are in place; `passing_on` is set
-    // while the flow writes them, and an ending signal's handler then
-    // leaves them to that write, as it cannot know how many are out.
+    // whole operations, counted once they are in place. While the flow
+    // writes them an ending signal is held (platform::begin_hand_over).
     char out[256 * 1024];
     volatile sig_atomic_t whole;
-    volatile sig_atomic_t passing_on;
     // The pipe whose byte tells of a change of the window's size, its ends
     // made before the handler is installed; -1 while the size is not
     // followed.
@@ -174,11 +172,11 @@ void move_below_picture()
 }
 
 // Runs inside the handlers of the ending signals only: hands the terminal
-// the output of whole operations that the flow has collected and is not
-// writing itself. The flow goes on no more, so none of it goes out twice.
+// the output of whole operations that the flow has collected and not yet
+// written. The flow goes on no more, so none of it goes out twice.
 void hand_out_collected()
 {
-    if (state.passing_on || state.whole == 0) return;
+    if (state.whole == 0) return;
     std::atomic_signal_fence(std::memory_order_acquire);
     send(state.out, static_cast<std::size_t>(state.whole));
 }
@@ -415,15 +413,13 @@ private:
     void send_collected()
     {
         if (collected_ == 0) return;
-        state.passing_on = 1;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+        platform::begin_hand_over();
         send(state.out, collected_);
         collected_ = 0;
         state.whole = 0;
         if (sent_attribute_ == own_attribute) state.colours_changed = 0;
         if (!cursor_hidden_) state.cursor_hidden = 0;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        state.passing_on = 0;
+        platform::end_hand_over();
     }
 
     // Takes the pipe's bytes and asks the terminal for its size. A size

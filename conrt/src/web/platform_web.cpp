@@ -26,6 +26,7 @@
 #include "code_page.hpp"
 #include "demangle.hpp"
 #include "platform.hpp"
+#include "posix/end_signals_posix.hpp"
 
 extern "C" {
 // platform_web.js: the run-time error numbers of the traps it tells apart:
@@ -66,6 +67,11 @@ bool set_float_traps(bool) { return false; }
 
 // A program in a web page receives no signals.
 void arm_end_signals(void (*)()) {}
+
+// No signal lands in a page's program, so no write has one to hold.
+void begin_hand_over() {}
+void end_hand_over() {}
+bool end_signal_held() { return false; }
 
 // Only the page's script walks the frames, and only for a report.
 std::uintptr_t caller_of_outermost(const std::uintptr_t*, std::size_t) { return 0; }

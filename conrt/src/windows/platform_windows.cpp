@@ -326,6 +326,10 @@ HANDLE program_thread = nullptr;
 // Set by the first way out that runs end_stop: abort's or an end request's.
 volatile LONG ending = 0;
 
+// How deep the program's thread is in hand-overs (begin_hand_over in
+// platform.hpp).
+volatile LONG handing_over = 0;
+
 void on_abort(int)
 {
     // abort runs on the program's thread. An end request that came first is
@@ -340,9 +344,10 @@ void on_abort(int)
 // logging off, shutting down), while the program's thread goes on, perhaps
 // in the middle of handing a stream's buffer on. So that thread is stopped
 // first, wherever it is, and end_stop meets it as a POSIX signal's handler
-// meets the flow it interrupts: frozen at one instant, the bytes of a write
-// in flight left to that write, none of them written twice. SuspendThread
-// only asks for the stop; GetThreadContext returns once it has happened.
+// meets the flow it interrupts: frozen at one instant, and never in a
+// hand-over, which it is let finish first, so that none of the bytes is
+// lost or written twice. SuspendThread only asks for the stop;
+// GetThreadContext returns once it has happened.
 // A request while another's or abort's way out is under way ends the
 // process at once, as a second signal does on POSIX. The process ends with
 // the code of the system's own handler, but by TerminateProcess: ExitProcess
@@ -350,11 +355,21 @@ void on_abort(int)
 // holds.
 BOOL WINAPI on_end_request(DWORD)
 {
-    if (InterlockedExchange(&ending, 1) == 0 && SuspendThread(program_thread) != static_cast<DWORD>(-1)) {
-        CONTEXT context{};
-        context.ContextFlags = CONTEXT_CONTROL;
-        GetThreadContext(program_thread, &context);
-        end_stop();
+    if (InterlockedExchange(&ending, 1) == 0) {
+        // A write still waiting after a second (for a pipe's reader, say)
+        // keeps its bytes: the process ends without end_stop, which would
+        // write them a second time.
+        for (int tries = 0; tries < 1000 && SuspendThread(program_thread) != static_cast<DWORD>(-1); ++tries) {
+            CONTEXT context{};
+            context.ContextFlags = CONTEXT_CONTROL;
+            GetThreadContext(program_thread, &context);
+            if (handing_over == 0) {
+                end_stop();
+                break;
+            }
+            ResumeThread(program_thread);
+            Sleep(1);
+        }
     }
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
@@ -374,6 +389,9 @@ void arm_end_signals(void (*on_end)())
                     THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
     SetConsoleCtrlHandler(on_end_request, TRUE);
 }
+
+void begin_hand_over() { InterlockedIncrement(&handing_over); }
+void end_hand_over() { InterlockedDecrement(&handing_over); }
 
 namespace {
 

@@ -3,7 +3,6 @@
 // file to the operations of files.hpp.
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,11 +28,6 @@ struct TextStream {
     bool pass_each_write = false;
     // Output: hands bytes [0, end) to the device and empties the buffer.
     void (*pass_on)(TextStream&) = nullptr;
-    // Output: set from the moment bytes [0, end) are handed to a file, pipe
-    // or terminal until the buffer is emptied. A signal that ends the
-    // program meanwhile cannot know how many of them are out, so it leaves
-    // them to that write.
-    volatile std::sig_atomic_t passing_on = 0;
     // Input: refills the buffer (pos = 0); end = 0 means the end of input.
     void (*refill)(TextStream&) = nullptr;
     // Input: the end was met; it is not read again, so a terminal is not
