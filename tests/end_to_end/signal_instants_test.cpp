@@ -5,9 +5,13 @@
 // program ends by that signal. Each case sends its signal at many random
 // instants of a run and checks every run's bytes.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -22,6 +26,7 @@
 #include "pty.hpp"
 #include "run_program.hpp"
 #include "stops.hpp"
+#include "test_files.hpp"
 
 namespace {
 
@@ -156,5 +161,52 @@ INSTANTIATE_TEST_SUITE_P(Sinks, ASignalAtAnyInstant,
                          ::testing::Combine(::testing::Values(Sink::file, Sink::pipe, Sink::terminal),
                                             ::testing::Values(0, 1)),
                          name_of);
+
+// A program whose reader has stopped reading waits in a write that does not
+// end while it waits: an ending signal ends it all the same, the write
+// giving up at it.
+TEST(EndSignal, EndsAWriteThatWaits)
+{
+    SKIP_WITHOUT_POSIX_SIGNALS();
+    TempDir dir;
+    std::string input = line_of(Stop::echo_lines);
+    while (input.size() < 256 * 1024) input += "a line that the program echoes\n";
+    write_file(dir.path() + "/in", input);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        start_with_default_signals();
+        const int in = open((dir.path() + "/in").c_str(), O_RDONLY);
+        dup2(in, 0);
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        execl(STOPS_PATH, STOPS_PATH, nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    // The pipe fills, as nothing reads it until the program has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int unread = 0;
+    while (ioctl(out[0], FIONREAD, &unread) == 0 && unread < 65536 && std::chrono::steady_clock::now() < deadline) {
+        timespec a_moment{0, 1'000'000};
+        nanosleep(&a_moment, nullptr);
+    }
+    EXPECT_GE(unread, 65536) << "the pipe never filled";
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        timespec a_moment{0, 1'000'000};
+        nanosleep(&a_moment, nullptr);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program still waited in its write";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    close(out[0]);
+}
 
 }  // namespace
