@@ -155,7 +155,8 @@ std::vector<std::string> pages_with_transcripts()
 
 class Page : public testing::TestWithParam<std::string> {};
 
-TEST_P(Page, TranscriptsAreWhatTheProgramsPrint)
+// A page's transcripts are what the programs print.
+TEST_P(Page, Transcripts)
 {
     const std::vector<Transcript> found = transcripts(read_file((source_dir / "docs" / GetParam()).string()));
     for (const Transcript& t : found) {
@@ -198,8 +199,9 @@ INSTANTIATE_TEST_SUITE_P(Docs, Page, testing::ValuesIn(pages_with_transcripts())
                              return info.param.substr(0, info.param.find('.'));
                          });
 
+// Every relative link of the pages and the README leads to a file.
 // Links in markdown, [text](target) and ![text](target), outside code.
-TEST(DocsLinks, EveryRelativeLinkLeadsToAFile)
+TEST(DocsLinks, RelativeLinksLeadToFiles)
 {
     static const std::regex link("!?\\[[^\\]]*\\]\\(([^)\\s]+)\\)");
     std::vector<fs::path> files = {source_dir / "README.md"};
@@ -250,10 +252,11 @@ std::map<int, std::string> documented_numbers()
     return numbers;
 }
 
+// The runtime's page lists every error number of the header.
 // The web pages take each number's meaning from that table, so a number
 // missing there would show no meaning, and one the header lacks none
 // that the runtime can stop with.
-TEST(DocsErrorNumbers, TheRuntimePageListsEveryNumberOfTheHeader)
+TEST(DocsErrorNumbers, AllOnRuntimePage)
 {
     const std::map<int, std::string> declared = declared_numbers();
     ASSERT_GE(declared.size(), 30U) << "errors.hpp read as it is written";
@@ -264,7 +267,7 @@ TEST(DocsErrorNumbers, TheRuntimePageListsEveryNumberOfTheHeader)
 // the program writes and what they say in English. A text in code marks in
 // the first column is the program's own: it stands in its sources, so a
 // text that the program changes leaves the table failing here.
-TEST(DocsGloss, EachProgramsPageGlossesTextsItWrites)
+TEST(DocsGloss, EachPageGlossesItsTexts)
 {
     static const std::regex code("`([^`]+)`");
     for (const auto& [name, path] : programs) {

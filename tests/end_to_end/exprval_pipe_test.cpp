@@ -54,7 +54,7 @@ std::string output_of(const std::vector<Line>& lines)
     return output + prompt;
 }
 
-TEST(ExprvalDialogue, WholeTranscript)
+TEST(ExprvalPipe, WholeTranscript)
 {
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "1+2*3\r\n(5-3)*2\r\n-7/2\r\n\r\n"});
     EXPECT_EQ(r.output, banner +
@@ -66,7 +66,7 @@ TEST(ExprvalDialogue, WholeTranscript)
 }
 
 // Written to a pipe, the control bytes of an echoed line stay as they are.
-TEST(ExprvalDialogue, ControlBytesGoToAPipeUnchanged)
+TEST(ExprvalPipe, ControlBytesUnchanged)
 {
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "1\x1b[A\x01\x7f" "2\r\n\r\n"});
     EXPECT_EQ(r.output, banner + "Zadejte vyraz: 1\x1b[A\x01\x7f" "2 = chybny vyraz\r\nZadejte vyraz: ");
@@ -75,7 +75,7 @@ TEST(ExprvalDialogue, ControlBytesGoToAPipeUnchanged)
 
 // A standard input left non-blocking, its lines arriving a few bytes at a
 // time: the program waits for each line as on a blocking pipe.
-TEST(ExprvalDialogue, NonBlockingInputFedSlowly)
+TEST(ExprvalPipe, InputFedSlowly)
 {
     const std::string input = "1+2*3\r\n(5-3)*2\r\n{[-7/2]}\r\n123456789*9\r\n\r\n";
     auto blocking = run_program(EXPRVAL_PATH, RunOptions{.input = input});
@@ -86,7 +86,7 @@ TEST(ExprvalDialogue, NonBlockingInputFedSlowly)
 
 // The end of the input ends the dialogue as an empty line does, and a line
 // may end in CR LF, LF or CR alone.
-TEST(ExprvalDialogue, EndOfInputAndLineEnds)
+TEST(ExprvalPipe, EndOfInputAndLineEnds)
 {
     const std::string one = banner + prompt + "1+1 = 2\r\n" + prompt;
     const std::string two = banner + prompt + "1+1 = 2\r\n" + prompt + "2*3 = 6\r\n" + prompt;
@@ -110,7 +110,7 @@ TEST(ExprvalDialogue, EndOfInputAndLineEnds)
     }
 }
 
-TEST(ExprvalDialogue, ResultLines)
+TEST(ExprvalPipe, ResultLines)
 {
     const std::vector<Line> lines = {
         {"8-3-2", "8-3-2 = 3"},
@@ -142,7 +142,7 @@ TEST(ExprvalDialogue, ResultLines)
 
 // A line that is no complete expression is echoed and answered with
 // "chybny vyraz", and the next line is read as usual.
-TEST(ExprvalDialogue, IncompleteLinesAndTheDialogueGoesOn)
+TEST(ExprvalPipe, IncompleteLinesGoOn)
 {
     std::vector<Line> lines;
     // clang-format off
@@ -164,7 +164,7 @@ TEST(ExprvalDialogue, IncompleteLinesAndTheDialogueGoesOn)
 
 // The echo and " = " are out before the evaluation divides by zero; the
 // report is all that follows them, and nothing after that line is read.
-TEST(ExprvalDialogue, DivisionByZeroStopsAfterTheEcho)
+TEST(ExprvalPipe, DivisionByZeroAfterEcho)
 {
     for (const char* line : {"7/0", "1+7/(3-3)", "0/0"}) {
         auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "1+1\r\n" + std::string(line) + "\r\n5\r\n\r\n"});
@@ -176,7 +176,7 @@ TEST(ExprvalDialogue, DivisionByZeroStopsAfterTheEcho)
 
 // PROVED, where the division stops, is compiled into VYCISLI: the report
 // still names both, each with its own line, at the one address of their code.
-TEST(ExprvalDialogue, DivisionByZeroReportNamesEveryRoutineOfTheChain)
+TEST(ExprvalPipe, ReportNamesTheChain)
 {
     auto r = run_program(EXPRVAL_PATH, RunOptions{.input = "7/0\r\n"});
     std::string report = report_around(r.output, banner + prompt + "7/0 = ");
@@ -189,7 +189,7 @@ TEST(ExprvalDialogue, DivisionByZeroReportNamesEveryRoutineOfTheChain)
 
 // Far more than 255 characters of the expression, and far more that are
 // removed before the tokens are read.
-TEST(ExprvalLongLines, TwentyThousandCharacters)
+TEST(ExprvalLongLines, Of20000Characters)
 {
     std::string sum;
     for (int i = 0; i < 9999; ++i) sum += "1+";
@@ -221,7 +221,7 @@ TEST(ExprvalStops, HeapExhaustion)
 
 // Each operator of 1-1-1-... is one level of the evaluation's recursion; on
 // a small stack the line is too deep for it.
-TEST(ExprvalStops, RecursionTooDeepForTheStack)
+TEST(ExprvalStops, RecursionTooDeep)
 {
     SKIP_WITHOUT_STACK_LIMITS();
     std::string line = "1";

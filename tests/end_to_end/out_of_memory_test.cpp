@@ -106,7 +106,7 @@ int step_after(int k) { return testing_support::under_wine && k >= 300 ? 997 : 1
 // comes, and stand here for the day the runtime takes a block on their
 // behalf (for output, a line read or a file), whose refusal must stop them
 // as it stops the others.
-TEST(OutOfMemory, EveryRequestRefusedInTurn)
+TEST(Oom, EveryRequestRefusedInTurn)
 {
     for (const UsualRun& run : usual_runs) {
         RunResult whole = run_in_own_directory(run.failing_heap_copy, run, {});
@@ -147,9 +147,9 @@ TEST(OutOfMemory, EveryRequestRefusedInTurn)
 // report, never by a signal; a run that stops anyway may also give its own
 // stop with a report of fewer names. One test a run, so that the runs'
 // sweeps go on side by side.
-class UnderEveryAddressSpaceLimit : public testing::TestWithParam<UsualRun> {};
+class Limit : public testing::TestWithParam<UsualRun> {};
 
-TEST_P(UnderEveryAddressSpaceLimit, EndsWholeOrWithItsReport)
+TEST_P(Limit, WholeOrReport)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     const UsualRun& run = GetParam();
@@ -188,6 +188,6 @@ std::string run_name(const testing::TestParamInfo<UsualRun>& info)
     return name + "_" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutOfMemory, UnderEveryAddressSpaceLimit, testing::ValuesIn(address_space_runs()), run_name);
+INSTANTIATE_TEST_SUITE_P(Oom, Limit, testing::ValuesIn(address_space_runs()), run_name);
 
 }  // namespace

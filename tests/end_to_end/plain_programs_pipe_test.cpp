@@ -105,7 +105,8 @@ TEST(Bisect, Dialogue)
     }
 }
 
-TEST(Bisect, WordInsteadOfANumberStopsWith106)
+// A word instead of a number stops with error 106.
+TEST(Bisect, WordStopsWith106)
 {
     auto r = run_program(BISECT_PATH, RunOptions{.input = "18\nabc\n7\n"});
     EXPECT_EQ(r.exit_code, 106);
@@ -117,7 +118,7 @@ TEST(Bisect, WordInsteadOfANumberStopsWith106)
 // A program started without a standard descriptor finds it as closed as it
 // was: writing a closed output stops with 101, reading a closed input with
 // 6, and a program that reads nothing runs to its end without input.
-TEST(Programs, StartedWithoutStandardDescriptors)
+TEST(Programs, StartWithoutDescriptors)
 {
     struct Case {
         const char* program;
@@ -144,7 +145,7 @@ TEST(Programs, StartedWithoutStandardDescriptors)
 
 // On a full disk, and on a pipe whose reader went away: a write to a closed
 // pipe is a refused write, not a signal that ends the program.
-TEST(Programs, OutputThatCannotBeWrittenStopsWith101)
+TEST(Programs, UnwritableOutputIs101)
 {
     for (const char* program : {POWSER_PATH, STACKLOOP_PATH, DEEPREC_PATH, BISECT_PATH}) {
         auto r = run_program(program, RunOptions{.output_file = "/dev/full"});

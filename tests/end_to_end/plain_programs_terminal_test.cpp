@@ -17,7 +17,8 @@ namespace {
 
 using testing_support::TmuxSession;
 
-TEST(Console, PromptIsShownBeforeTheProgramReads)
+// The prompt is shown before the program reads.
+TEST(Console, PromptShownBeforeRead)
 {
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(BISECT_PATH), dir.path());
@@ -31,7 +32,8 @@ TEST(Console, PromptIsShownBeforeTheProgramReads)
     EXPECT_EQ(t.screen()[0], "7 12 18 24 28 34 37 44 47 53 58 61 67 71 79");
 }
 
-TEST(Console, TypedCharactersArriveAsCodePageBytes)
+// Typed characters arrive as code page bytes.
+TEST(Console, TypedAsCodePageBytes)
 {
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(STOPS_PATH), dir.path());
@@ -47,7 +49,8 @@ TEST(Console, TypedCharactersArriveAsCodePageBytes)
     EXPECT_EQ(t.exit_code(), 0) << t.last_screen();
 }
 
-TEST(Console, ReportContinuesTheLineAndShowsNineCallers)
+// The report continues the line and shows nine callers.
+TEST(Console, ReportShowsNineCallers)
 {
     {
         testing_support::TempDir dir;
@@ -96,7 +99,8 @@ protected:
     std::optional<TmuxSession> t;
 };
 
-TEST_F(EndWhileWaiting, CtrlCPassesTheOutputOn)
+// Ctrl-C passes the output on.
+TEST_F(EndWhileWaiting, CtrlCPassesOutput)
 {
     t->press({"C-c"});
     EXPECT_EQ(t->exit_code(), testing_support::ctrl_c_exit_code) << t->last_screen();
@@ -107,7 +111,7 @@ TEST_F(EndWhileWaiting, CtrlCPassesTheOutputOn)
 // POSIX, where the program's read of the terminal may fail before the
 // hangup's signal comes and stop it with a report after the output. The
 // shell that ran the program ends too, so the end shows only in the file.
-TEST_F(EndWhileWaiting, TheTerminalClosingPassesTheOutputOn)
+TEST_F(EndWhileWaiting, HangUpPassesOutput)
 {
     SKIP_WITHOUT_CONSOLE_CLOSE_EVENTS();
     t->tmux({"kill-server"});
@@ -118,7 +122,7 @@ TEST_F(EndWhileWaiting, TheTerminalClosingPassesTheOutputOn)
 // control byte, which its echo of the line writes back: the terminal shows
 // them as their symbols, and the cursor stays on the row of the echo, below
 // the banner.
-TEST(Console, ControlBytesWrittenShowAsSymbols)
+TEST(Console, ControlBytesAsSymbols)
 {
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(EXPRVAL_PATH), dir.path());

@@ -93,8 +93,9 @@ TEST(Queens, NineAndTen)
     EXPECT_EQ(r.exit_code, 0);
 }
 
+// The first and the last placement of eight queens.
 // Fixed here, not by the brute force the other cases compare with.
-TEST(Queens, TheFirstAndLastPlacementOfEight)
+TEST(Queens, FirstAndLastOfEight)
 {
     auto r = run_program(QUEENS_PATH, typed("8\n0\n"));
     std::vector<std::string> lines = lines_of(r.output);
@@ -131,7 +132,8 @@ TEST(Queens, Dialogue)
     }
 }
 
-TEST(Queens, AWordInsteadOfANumberStopsWithError106)
+// A word instead of a number stops with error 106.
+TEST(Queens, WordStopsWith106)
 {
     auto r = run_program(QUEENS_PATH, typed("4\nosm\n"));
     const std::string before = prompt + answer(4) + prompt + "Runtime error 106 at $";

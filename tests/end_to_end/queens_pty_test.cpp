@@ -36,7 +36,7 @@ std::map<char, int> sequences(const std::string& out)
 
 const std::string prompt = "po\xC4\x8D" "et dam (\xC4\x8D\xC3\xADslo <=0 znamen\xC3\xA1 konec): ";
 
-TEST(QueensOnAPty, TheOutputOfTenAndFour)
+TEST(QueensPty, OutputOfTenAndFour)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     PtyRun run = run_on_pty(

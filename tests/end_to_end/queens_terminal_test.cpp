@@ -22,7 +22,7 @@ const std::string prompt = "počet dam (číslo <=0 znamená konec): ";
 // capture-pane drops the blanks at the end of a row.
 const std::string prompt_alone = "počet dam (číslo <=0 znamená konec):";
 
-class QueensOnATerminal : public ::testing::Test {
+class QueensTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -34,7 +34,8 @@ protected:
     std::optional<TmuxSession> t;
 };
 
-TEST_F(QueensOnATerminal, TheExchangeForFour)
+// The exchange for four.
+TEST_F(QueensTerminal, ExchangeForFour)
 {
     t->press({"4", "Enter"});
     t->wait_for([&] { return t->row(4) == "stiskni klávesu..."; }, "key request");
@@ -56,7 +57,7 @@ TEST_F(QueensOnATerminal, TheExchangeForFour)
 }
 
 // The 724 placements scroll past; the window keeps the last of them.
-TEST_F(QueensOnATerminal, TenLeavesTheLastPlacementsOnTheWindow)
+TEST_F(QueensTerminal, TenLeavesLastRows)
 {
     t->press({"10", "Enter"});
     t->wait_for([&] { return t->row(23) == "stiskni klávesu..."; }, "key request on the last rows");
@@ -71,7 +72,7 @@ TEST_F(QueensOnATerminal, TenLeavesTheLastPlacementsOnTheWindow)
 
 // What queens' page warns of: F1 at the key wait leaves ";" as the next
 // line's first character, which is no number.
-TEST_F(QueensOnATerminal, F1AtTheKeyWaitEndsInError106)
+TEST_F(QueensTerminal, F1AtKeyWaitIs106)
 {
     t->press({"4", "Enter"});
     t->wait_for([&] { return t->row(4) == "stiskni klávesu..."; }, "key request");
@@ -84,7 +85,7 @@ TEST_F(QueensOnATerminal, F1AtTheKeyWaitEndsInError106)
 }
 
 // With its input from a pipe, queens writes its plain transcript.
-TEST(QueensOnATerminalWithPipedInput, RunsInPlainMode)
+TEST(QueensPiped, RunsInPlainMode)
 {
     testing_support::TempDir dir;
     TmuxSession t("printf '4\\n0\\n' | " + TmuxSession::shell_word(QUEENS_PATH), dir.path());

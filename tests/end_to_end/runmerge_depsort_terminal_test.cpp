@@ -31,7 +31,8 @@ Rows top_rows(TmuxSession& t, std::size_t n)
     return rows;
 }
 
-TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
+// runmerge clears the screen and prints the file before and after sorting.
+TEST(FilesConsole, RunmergeBeforeAndAfter)
 {
     testing_support::TempDir temp;
     const std::string& dir = temp.path();
@@ -51,7 +52,8 @@ TEST(FilesConsole, RunmergeClearsTheScreenAndPrintsTheFileBeforeAndAfterSorting)
     EXPECT_EQ(std::filesystem::file_size(dir + "/data.222"), 40u);
 }
 
-TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
+// depsort clears the screen and prints the echo, the order and the cycle.
+TEST(FilesConsole, DepsortEchoOrderCycle)
 {
     testing_support::TempDir temp;
     const std::string& dir = temp.path();
@@ -64,7 +66,8 @@ TEST(FilesConsole, DepsortClearsTheScreenAndPrintsTheEchoTheOrderAndTheCycle)
     EXPECT_EQ(t.last_screen().find("left over"), std::string::npos) << t.last_screen();
 }
 
-TEST(FilesConsole, DepsortWithoutTopoDtaReportsOnTheClearedScreen)
+// depsort without TOPO.DTA reports on the cleared screen.
+TEST(FilesConsole, DepsortWithoutTopoDta)
 {
     testing_support::TempDir dir;
     TmuxSession t = after_leftover_lines(DEPSORT_PATH, dir.path());

@@ -12,7 +12,7 @@ using namespace testing_support;
 
 namespace {
 
-using RunmergeProgram = InTempDir;
+using RunmergePipe = InTempDir;
 
 const Keys unsorted{54, 59, 71, 84, 60, 85, 54, 84, 42, 62, 64, 38, 43, 29, 89, 5, 96, 27, 38, 47, 79};
 
@@ -21,7 +21,8 @@ const std::string before_sorting = "soubor data.dta p\xFD" "ed t\xFD\xA1" "d\xD8
 const std::string after_sorting = "soubor data.dta po set\xFD\xA1" "d\xD8n\xA1:\r\n";
 const std::string unsorted_line = "54 59 71 84 60 85 54 84 42 62 64 38 43 29 89 5 96 27 38 47 79 \r\n";
 
-TEST_F(RunmergeProgram, PrintsTheFileBeforeAndAfterSorting)
+// runmerge prints the file before and after sorting.
+TEST_F(RunmergePipe, FileBeforeAndAfter)
 {
     RunResult r = run_program(RUNMERGE_PATH, {.directory = dir});
     EXPECT_EQ(r.exit_code, 0);
@@ -34,7 +35,8 @@ TEST_F(RunmergeProgram, PrintsTheFileBeforeAndAfterSorting)
     EXPECT_EQ(std::filesystem::file_size(dir + "/data.dta"), 84u);
 }
 
-TEST_F(RunmergeProgram, OverwritesFilesOfAnEarlierRun)
+// runmerge overwrites the files of an earlier run.
+TEST_F(RunmergePipe, OverwritesOldFiles)
 {
     write_file(dir + "/data.dta", std::string(1000, '\x7F'));
     write_file(dir + "/data.111", std::string(1000, '\x7F'));
@@ -48,7 +50,7 @@ TEST_F(RunmergeProgram, OverwritesFilesOfAnEarlierRun)
 
 // A directory standing where a work file should be made stops the first
 // pass; data.dta keeps every key.
-TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
+TEST_F(RunmergePipe, NoWorkFileStops)
 {
     for (const char* work : {"data.111", "data.222"}) {
         SCOPED_TRACE(work);
@@ -64,7 +66,7 @@ TEST_F(RunmergeProgram, StopsWhenAWorkFileCannotBeMade)
 // Started without its standard output, runmerge stops at its first write
 // as every program does, and no record file takes the output's place:
 // data.dta holds its keys only. Without its input it runs as usual.
-TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
+TEST_F(RunmergePipe, WithoutDescriptors)
 {
     const Keys sorted{5, 27, 29, 38, 38, 42, 43, 47, 54, 54, 59, 60, 62, 64, 71, 79, 84, 84, 85, 89, 96};
     for (const auto& [closed, exit_code] :
@@ -85,7 +87,7 @@ TEST_F(RunmergeProgram, StartedWithoutStandardDescriptors)
 
 // Another process holding data.dta open keeps runmerge from opening it, and
 // the file is not emptied under that process.
-TEST_F(RunmergeProgram, CannotOpenAFileHeldByAnotherProcess)
+TEST_F(RunmergePipe, HeldFileRefused)
 {
     SKIP_WITHOUT_LOCKS_THE_PROGRAMS_SEE();
     const std::string path = dir + "/data.dta";

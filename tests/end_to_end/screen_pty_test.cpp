@@ -49,7 +49,8 @@ PtyRun dialogue(std::vector<testing_support::Answer> answers, const std::string&
     return run_on_pty({STOPS_PATH, "screen"}, answers, position);
 }
 
-TEST(ScreenOnAPty, TheOutputOfAHundredRowsAndFour)
+// The output of a hundred rows and four.
+TEST(ScreenPty, OutputOf100RowsAndFour)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     PtyRun run =
@@ -71,7 +72,8 @@ TEST(ScreenOnAPty, TheOutputOfAHundredRowsAndFour)
     EXPECT_LT(run.output.size(), 2500u);
 }
 
-TEST(ScreenOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
+// After the last column the cursor is moved before the next character.
+TEST(ScreenPty, LastColumnMovesBeforeNext)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     // The prompt takes 25 columns, so the 55th digit fills the row.
@@ -85,7 +87,7 @@ TEST(ScreenOnAPty, AfterTheLastColumnTheCursorIsMovedBeforeTheNextCharacter)
 // the nearest cell of the window, where the program's first text goes. On
 // the last column the text goes on at the next row, and on the bottom row
 // a line feed scrolls; the first clear_screen then moves to the top left.
-TEST(ScreenOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
+TEST(ScreenPty, AnyCursorAnswerInWindow)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     struct Case {
@@ -109,7 +111,7 @@ TEST(ScreenOnAPty, AnyCursorPositionAnswerGivesAPositionInTheWindow)
 
 // Alt with a key the terminal sends as its character has no scan code:
 // the line editor ignores it, and the digit after it is typed.
-TEST(ScreenOnAPty, AKeyOfNoScanCodeLeavesTheNextKeyAlone)
+TEST(ScreenPty, NoScanCodeKeepsNextKey)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     PtyRun run = dialogue({{"konec): ", "\x1b\xc3\xa9" "4\r"}, {"vesa...", "x"}, {"konec): ", "0\r"}});

@@ -125,7 +125,8 @@ TEST_F(Terminal, ManyRowsScrollTheWindow)
     expect_terminal_restored();
 }
 
-TEST_F(Terminal, TheLineEditorOverwritesAfterAMoveBack)
+// The line editor overwrites after a move back.
+TEST_F(Terminal, OverwritesAfterMoveBack)
 {
     keys({"1", "2", "3", "4", "Left", "Left", "Left", "9"});
     wait_for([&] { return row(0) == prompt + "1934"; }, "echo");
@@ -139,7 +140,8 @@ TEST_F(Terminal, TheLineEditorOverwritesAfterAMoveBack)
     EXPECT_EQ(row(0), prompt + "0");
 }
 
-TEST_F(Terminal, AFunctionKeyAtTheKeyWaitEndsInError106)
+// A function key at the key wait ends in error 106.
+TEST_F(Terminal, FunctionKeyEndsIn106)
 {
     keys({"4", "Enter"});
     wait_for([&] { return row(5) == key_request; }, "key request");
@@ -154,7 +156,8 @@ TEST_F(Terminal, AFunctionKeyAtTheKeyWaitEndsInError106)
     expect_terminal_restored();
 }
 
-TEST_F(Terminal, TheEchoWrapsAtTheLastColumn)
+// The echo wraps at the last column.
+TEST_F(Terminal, EchoWrapsAtLastColumn)
 {
     // The prompt takes 25 columns, so the 55th digit fills the row.
     keys({std::string(55, '1'), "2"});
@@ -192,12 +195,12 @@ TEST_F(Terminal, CtrlCEndsTheProgram)
     EXPECT_EQ(cursor(), "0,1\n");
 }
 
-class ATerminationSignal : public Terminal, public ::testing::WithParamInterface<int> {};
+class Signal : public Terminal, public ::testing::WithParamInterface<int> {};
 
 // The terminal is given back and the shell sees the program ended by the
 // signal. The row the program was on is ended, so that what the shell says
 // of the signal starts on a row of its own.
-TEST_P(ATerminationSignal, EndsTheProgram)
+TEST_P(Signal, EndsTheProgram)
 {
     const int s = GetParam();
     kill(program_pid(), s);
@@ -211,17 +214,17 @@ TEST_P(ATerminationSignal, EndsTheProgram)
 }
 #ifdef CONRT_UNDER_WINE
 // wine keeps most signals for its own use; these two end a Windows program.
-INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::Values(SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Terminal, Signal, ::testing::Values(SIGTERM, SIGHUP));
 #else
-INSTANTIATE_TEST_SUITE_P(Terminal, ATerminationSignal, ::testing::ValuesIn(testing_support::ending_signals()),
-                         [](const auto& info) { return "signal_" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Terminal, Signal, ::testing::ValuesIn(testing_support::ending_signals()),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // The program run by an interactive shell with job control, stopped at its
 // prompt with a number half typed: while it is stopped the shell has the
 // terminal as it was, echoing and editing lines; brought back with fg,
 // the program shows its window again, the half-typed number with it, and
 // the line goes on as it was.
-class TerminalWithJobControl : public Terminal {
+class TerminalJobs : public Terminal {
 protected:
     void SetUp() override
     {
@@ -244,7 +247,7 @@ protected:
     }
 };
 
-TEST_F(TerminalWithJobControl, StoppedAndContinued)
+TEST_F(TerminalJobs, StoppedAndContinued)
 {
     keys({"1", "2"});
     wait_for([&] { return row(0) == prompt + "12"; }, "the typed number");
@@ -282,12 +285,12 @@ TEST_F(TerminalWithJobControl, StoppedAndContinued)
 
 // With its input from a pipe, the program writes its plain transcript to
 // the terminal and leaves the terminal's mode alone.
-class TerminalWithPipedInput : public Terminal {
+class TerminalPiped : public Terminal {
 protected:
     void SetUp() override { start("printf '" + number_of(Stop::screen_dialogue) + "\\n4\\n0\\n' | " + dialogue); }
 };
 
-TEST_F(TerminalWithPipedInput, RunsInPlainMode)
+TEST_F(TerminalPiped, RunsInPlainMode)
 {
     EXPECT_EQ(exit_code(), 0);
     std::vector<std::string> rows = screen();
@@ -309,7 +312,8 @@ protected:
     }
 };
 
-TEST_F(NarrowTerminal, ErasingGoesBackOverTheWrap)
+// Erasing goes back over the wrap.
+TEST_F(NarrowTerminal, ErasesBackOverWrap)
 {
     keys({std::string(18, '0') + "4"});
     wait_for([&] { return row(1) == "0004"; }, "the echo wrapped");

@@ -105,9 +105,10 @@ const std::regex terminal_ending("(\r\n|\x1b\\[[0-9]+;1H\n?)?(\x1b\\[0m)?(\x1b\\
 
 using Case = std::tuple<Sink, int>;  // the sink, and the program's index in `programs`
 
-class ASignalAtAnyInstant : public ::testing::TestWithParam<Case> {};
+class Signal : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ASignalAtAnyInstant, LeavesABeginningOfAWholeRun)
+// A signal at any instant leaves a beginning of a whole run.
+TEST_P(Signal, RunPrefix)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     const auto [sink, index] = GetParam();
@@ -152,12 +153,11 @@ TEST_P(ASignalAtAnyInstant, LeavesABeginningOfAWholeRun)
 
 std::string name_of(const ::testing::TestParamInfo<Case>& info)
 {
-    static const char* const sinks[] = {"file", "pipe", "terminal"};
-    return std::string(programs[std::get<1>(info.param)].name) + "_on_a_" +
-           sinks[static_cast<int>(std::get<0>(info.param))];
+    static const char* const sinks[] = {"file", "pipe", "tty"};
+    return std::string(programs[std::get<1>(info.param)].name) + "_" + sinks[static_cast<int>(std::get<0>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Sinks, ASignalAtAnyInstant,
+INSTANTIATE_TEST_SUITE_P(Sinks, Signal,
                          ::testing::Combine(::testing::Values(Sink::file, Sink::pipe, Sink::terminal),
                                             ::testing::Values(0, 1)),
                          name_of);

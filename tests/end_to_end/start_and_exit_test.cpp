@@ -19,7 +19,8 @@ struct Case {
     bool report;
 };
 
-TEST(StartAndExit, WithoutStartOrEndProgram)
+// A program without start or end_program.
+TEST(StartAndExit, WithoutStartOrEnd)
 {
     const std::string lines = "early, how: %\r\n%\r\n%\r\n";
     auto with = [&](const std::string& n) {
@@ -52,7 +53,7 @@ TEST(StartAndExit, WithoutStartOrEndProgram)
 }
 
 // Output refused at the end still ends as a failure, not as main's 0.
-TEST(StartAndExit, RefusedOutputAtReturnIs101)
+TEST(StartAndExit, RefusedOutputIs101)
 {
     testing_support::RunResult r = run_program(NO_START_PATH, {.input = "0\n", .output_file = "/dev/full"});
     EXPECT_EQ(r.exit_code, 101);

@@ -30,7 +30,8 @@ struct ScreenStop {
     const char* report;  // how the row below it begins, if given
 };
 
-TEST(StopsOnATerminal, GiveTheTerminalBackAfterTheOutput)
+// Stops give the terminal back after the output.
+TEST(StopsTerminal, GiveItBackAfterOutput)
 {
     const int aborted = testing_support::under_wine ? 3 : 128 + SIGABRT;  // 3: abort's exit code on Windows
     const ScreenStop stops[] = {
@@ -61,7 +62,7 @@ TEST(StopsOnATerminal, GiveTheTerminalBackAfterTheOutput)
 
 // The report of an exception in screen mode: its text, then the back-trace
 // from the routine that threw it.
-TEST(StopsOnATerminal, UncaughtExceptionReport)
+TEST(StopsTerminal, UncaughtException)
 {
     testing_support::TempDir dir;
     TmuxSession t(TmuxSession::shell_word(STOPS_PATH) + " screen", dir.path());
@@ -87,7 +88,7 @@ TEST(StopsOnATerminal, UncaughtExceptionReport)
 // objects are destroyed, and the console it gives back then is still
 // whole: in the sanitizer build a call into a destroyed console stops the
 // run before its end.
-TEST(StopsOnATerminal, ReturnFromMainGivesTheTerminalBack)
+TEST(StopsTerminal, ReturnGivesItBack)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     testing_support::TempDir dir;
@@ -100,7 +101,7 @@ TEST(StopsOnATerminal, ReturnFromMainGivesTheTerminalBack)
 // A report after the program's own colours and a hidden cursor is written
 // in the terminal's own colours with the cursor shown, from the start of
 // the row below the program's text.
-TEST(StopsOnATerminal, TheReportInTheTerminalsOwnLookOnARowOfItsOwn)
+TEST(StopsTerminal, ReportInItsOwnLook)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     testing_support::PtyRun run =
@@ -125,7 +126,7 @@ TEST(StopsOnATerminal, TheReportInTheTerminalsOwnLookOnARowOfItsOwn)
 // program stops again before it touches the terminal; brought back with
 // fg, it draws its picture as it was, in its colours, the cursor hidden and
 // where it was, and the key it waited for still ends the wait.
-TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
+TEST(StopsJobs, ToBackgroundAndBack)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     testing_support::TempDir dir;
@@ -191,7 +192,7 @@ TEST(StopsWithJobControl, StoppedSentToTheBackgroundAndBroughtBack)
 // command of the window's shell, which has no job control, or runs in a
 // session of its own, where its terminal is not its controlling terminal
 // and asking the terminal for its foreground fails.
-TEST(StopsOnATerminal, AStopThatNeverComesLeavesTheTerminalTheProgramsOwn)
+TEST(StopsTerminal, DiscardedStopKeepsIt)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     for (const std::string prefix : {"", "setsid "}) {

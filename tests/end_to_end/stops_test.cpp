@@ -108,7 +108,7 @@ TEST(Stops, IeeeResultsOnlyInsideTheGuard)
 
 // A parent may start a program with the fault signals blocked; each fault
 // is still the runtime's stop with its report, not the end of the process.
-TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
+TEST(Stops, FaultsWithSignalsBlocked)
 {
     SKIP_WITHOUT_SIGNAL_MASKS();
     const StopCase cases[] = {
@@ -129,7 +129,7 @@ TEST(Stops, FaultsReportedWhenTheParentBlocksTheirSignals)
 
 // The back-trace names the routines from the one that failed outward to
 // main, each with its line and its file relative to the project.
-TEST(Stops, BackTraceNamesRoutinesAndLines)
+TEST(Stops, TraceNamesRoutinesAndLines)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::error_200)});
     EXPECT_TRUE(std::regex_match(report_of(r.output), report_from_stop(200))) << r.output;
@@ -151,7 +151,8 @@ TEST(Stops, BackTraceNamesInlinedRoutines)
     EXPECT_TRUE(std::regex_match(report, lines)) << r.output;
 }
 
-TEST(Stops, StackOverflowIsReportedWithItsCallers)
+// A stack overflow is reported with its callers.
+TEST(Stops, StackOverflowWithCallers)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::endless_recursion)});
     EXPECT_EQ(r.exit_code, 202);
@@ -175,7 +176,7 @@ TEST(Stops, StackOverflowIsReportedWithItsCallers)
 
 // A refused request is reported where the program asked for it: the
 // report starts in STOP, at its new, not in the runtime's heap.
-TEST(Stops, HeapExhaustionUnderAMemoryLimit)
+TEST(Stops, HeapExhaustionUnderLimit)
 {
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();
     auto r = run_program(STOPS_PATH,
@@ -188,7 +189,7 @@ TEST(Stops, HeapExhaustionUnderAMemoryLimit)
 // new, for each form of new: a single object, an array of an over-aligned
 // type, and the largest size of all, which the heap's own header added to
 // it must not turn into a small block.
-TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
+TEST(Stops, TooLargeReportedAtNew)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
     for (Stop how : {Stop::vast_object, Stop::aligned_heap_exhausted, Stop::largest_request}) {
@@ -203,7 +204,7 @@ TEST(Stops, RequestTooLargeIsReportedWhereNewWasCalled)
 // array, give nullptr where the others stop with 203, and every form does
 // for each of the largest sizes; an over-aligned block lies at its
 // alignment.
-TEST(Stops, NothrowNewGivesNullAndTheProgramGoesOn)
+TEST(Stops, NothrowNewGivesNull)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::nothrow_new)});
@@ -236,7 +237,7 @@ TEST(Stops, NormalEndPassesEverythingOn)
 // On a pipe each stream passes on full buffers only, so a report longer
 // than its buffer can begin before the last of the output; together they
 // hold every byte of both.
-TEST(Stops, OutputAndReportEachPassOnFullBuffers)
+TEST(Stops, FullBuffersEachPassOn)
 {
     auto r = run_program(STOPS_PATH, RunOptions{.input = line_of(Stop::output_then_error)});
     EXPECT_EQ(r.exit_code, 200);
@@ -271,7 +272,7 @@ TEST(Stops, AbortPassesTheOutputOn)
 // back-trace starts in the routine that threw it, or that threw it on
 // again, and the exception's own text, when it has one, follows the
 // report's first line.
-TEST(Stops, UncaughtExceptionIsReportedWhereItWasThrown)
+TEST(Stops, UncaughtReportedAtThrow)
 {
     const struct {
         Stop how;
@@ -325,7 +326,7 @@ bool began_to_wait(const std::string& directory)
 // Every signal whose default action ends a process ends the program by that
 // signal, with its output passed on: here the output is still in its
 // buffer, as the program waits for input on a pipe.
-TEST(Stops, AnEndingSignalPassesTheOutputOn)
+TEST(Stops, EndingSignalPassesOutput)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     for (int s : testing_support::ending_signals()) {
@@ -342,7 +343,7 @@ TEST(Stops, AnEndingSignalPassesTheOutputOn)
 
 // A signal the program was started with ignored, as nohup starts it with
 // SIGHUP, stays ignored: sent while the program waits, it ends nothing.
-TEST(Stops, AnEndingSignalIgnoredAtTheStartStaysIgnored)
+TEST(Stops, IgnoredSignalStaysIgnored)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGRTMIN, SIGRTMAX}) {

@@ -26,7 +26,8 @@ bisect::POLE array_of(int n, Step step)
     return a;
 }
 
-TEST_F(Programs, BinarySearchFindsEveryElementAndNothingElse)
+// The binary search finds every element, and nothing else.
+TEST_F(Programs, BisectFindsEachElementOnly)
 {
     const LONGINT program[] = {7, 12, 18, 24, 28, 34, 37, 44, 47, 53, 58, 61, 67, 71, 79};
     for (int n = 1; n <= 15; ++n) {
@@ -42,7 +43,8 @@ TEST_F(Programs, BinarySearchFindsEveryElementAndNothingElse)
     }
 }
 
-TEST_F(Programs, BinarySearchGivesTheLowestOfRepeatedValues)
+// The binary search gives the lowest of repeated values.
+TEST_F(Programs, BisectGivesLowestRepeat)
 {
     for (int n = 1; n <= 40; ++n) {
         bisect::POLE a = array_of(n, [](int i) { return i / 4; });  // each value four times

@@ -49,7 +49,7 @@ TEST_F(Programs, AckermannBothWays)
 // A(3, 11) needs 16381 slots of the 32000; A(3, 12) would need 32765 and
 // stops instead of writing past the array. A(1, n) needs n + 2, so
 // A(1, 31998) takes the last slot and A(1, 31999) one past it.
-TEST_F(Programs, IterativeAckermannStaysWithinItsSlots)
+TEST_F(Programs, AckermannStaysInItsSlots)
 {
     EXPECT_EQ(deeprec::AT(3, 11), 16381);
     EXPECT_EXIT(std::exit(deeprec::AT(1, 31998) == 32000 ? 0 : 2), ::testing::ExitedWithCode(0), "");

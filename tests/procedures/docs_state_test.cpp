@@ -109,7 +109,8 @@ std::string exprval_table(const std::vector<std::string>& lines)
     return table;
 }
 
-TEST(DocsState, ExprvalPostfixOfTheSampleLines)
+// exprval's postfix form of the sample lines.
+TEST(DocsState, ExprvalPostfixForms)
 {
     const std::string text = page("exprval");
     const std::vector<std::string> lines = exprval_sample_lines(text);
@@ -163,9 +164,9 @@ private:
     std::istringstream in;
 };
 
-using DocsStateOfProcedures = PlainModeProcedures;
+using DocsStateRun = PlainModeProcedures;
 
-TEST_F(DocsStateOfProcedures, DeeprecCallsByDepth)
+TEST_F(DocsStateRun, DeeprecCallsByDepth)
 {
     conrt::LONGINT value = 0;
     const std::string trace = output_of([&] { value = deeprec::A(2, 1); });
@@ -205,9 +206,10 @@ int count_runs(const Keys& keys)
     return runs;
 }
 
-class DocsStateInTempDir : public InTempDir {};
+class DocsStateFiles : public InTempDir {};
 
-TEST_F(DocsStateInTempDir, RunmergeRunsOfEachPass)
+// runmerge's runs of each pass.
+TEST_F(DocsStateFiles, RunmergeRunsByPass)
 {
     // The program's own 21 keys, drawn as it draws them.
     ChildResult made = run_as_program([] {
@@ -294,7 +296,8 @@ std::string depsort_leaders(const std::string& sample)
     return table;
 }
 
-TEST_F(DocsStateOfProcedures, DepsortLeadersBeforeTheOutput)
+// depsort's leaders before the output.
+TEST_F(DocsStateRun, DepsortLeaders)
 {
     const std::string text = page("depsort");
     for (const std::string sample : {"order.dta", "cycle.dta"}) {

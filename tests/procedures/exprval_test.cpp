@@ -80,7 +80,8 @@ std::string words_of(PSEZNAM list)
     return words;
 }
 
-TEST(ExprvalStack, EntriesComeBackNewestFirstAndTheBottomReadsZero)
+// Entries come back newest first, and the bottom reads zero.
+TEST(ExprvalStack, NewestFirstBottomZero)
 {
     PSTACK S = TSTACK::INIT();
     EXPECT_TRUE(S->EMPTY());
@@ -102,7 +103,8 @@ TEST(ExprvalStack, EntriesComeBackNewestFirstAndTheBottomReadsZero)
     S->DONE();
 }
 
-TEST(ExprvalStack, PopOnAnEmptyStackKeepsTheSentinel)
+// A pop on an empty stack keeps the sentinel.
+TEST(ExprvalStack, EmptyPopKeepsSentinel)
 {
     PSTACK S = TSTACK::INIT();
     PPRVEK1 bottom = S->DNO;
@@ -116,7 +118,8 @@ TEST(ExprvalStack, PopOnAnEmptyStackKeepsTheSentinel)
     S->DONE();
 }
 
-TEST(ExprvalStack, DoneFreesWhatIsStillPushed)
+// Done frees what is still pushed.
+TEST(ExprvalStack, DoneFreesThePushed)
 {
     expect_given_back(
         [] {
@@ -127,7 +130,8 @@ TEST(ExprvalStack, DoneFreesWhatIsStillPushed)
         [](PSTACK S) { S->DONE(); });
 }
 
-TEST(ExprvalList, TakenFromTheFrontAndFromTheBack)
+// Entries are taken from the front and from the back.
+TEST(ExprvalList, TakenFromBothEnds)
 {
     PSEZNAM L = TSEZNAM::INIT();
     EXPECT_EQ(L->PRVEK, nullptr);
@@ -160,7 +164,8 @@ TEST(ExprvalList, TakenFromTheFrontAndFromTheBack)
     L->DONE();
 }
 
-TEST(ExprvalList, KeepsTheOrderOfAppending)
+// The list keeps the order of appending.
+TEST(ExprvalList, KeepsAppendingOrder)
 {
     PSEZNAM L = TSEZNAM::INIT();
     for (LONGINT i = 1; i <= 5; ++i) L->VLOZ(OPERAND, i);
@@ -171,7 +176,8 @@ TEST(ExprvalList, KeepsTheOrderOfAppending)
     EXPECT_EQ(words_of(L), "1 2 3 4");
 }
 
-TEST(ExprvalList, DoneFreesWhatIsStillListed)
+// Done frees what is still listed.
+TEST(ExprvalList, DoneFreesTheListed)
 {
     expect_given_back(
         [] {
@@ -224,7 +230,8 @@ TEST(ExprvalPrevod, TokensOfALine)
     for (const Case& c : cases) EXPECT_EQ(words_of(PREVOD(c.line)), c.expected) << c.line;
 }
 
-TEST(ExprvalPrevod, LiteralsKeepTheirLow32BitsWithin64Bits)
+// Literals keep their low 32 bits, within 64 bits.
+TEST(ExprvalPrevod, LiteralsKeepLow32Bits)
 {
     // clang-format off
     const Case cases[] = {
@@ -246,7 +253,7 @@ TEST(ExprvalPrevod, LiteralsKeepTheirLow32BitsWithin64Bits)
 }
 
 // A byte could count to 255 only; the position counter reaches any length.
-TEST(ExprvalPrevod, LongLinesAreReadToTheirEnd)
+TEST(ExprvalPrevod, LongLinesReadToEnd)
 {
     std::string line;
     std::string expected;
@@ -298,7 +305,7 @@ TEST(ExprvalRpz, PostfixLists)
 
 // No list at all for a line that is no complete expression; everything
 // made on the way is freed (the sanitizer build checks).
-TEST(ExprvalRpz, IncompleteLinesGiveNoList)
+TEST(ExprvalRpz, IncompleteGiveNoList)
 {
     // clang-format off
     const char* lines[] = {
@@ -316,7 +323,7 @@ TEST(ExprvalRpz, IncompleteLinesGiveNoList)
 // accepts, the postfix list gives every operator two operands, read from
 // its front, and leaves at least one value, so VYCISLI never takes a token
 // from an empty list.
-TEST(ExprvalRpz, EveryAcceptedLineGivesOperatorsTheirOperands)
+TEST(ExprvalRpz, OperatorsGetOperands)
 {
     const std::string alphabet = "1+-*()";
     int accepted = 0;
@@ -379,7 +386,8 @@ TEST(ExprvalProved, WrapsAndTruncates)
     for (const Op& c : cases) EXPECT_EQ(PROVED(c.a, c.b, c.o), c.result) << c.a << " op" << int(c.o) << " " << c.b;
 }
 
-TEST(ExprvalProvedDeathTest, ZeroDivisorStopsWithError200)
+// PROVED's zero divisor stops the program with error 200.
+TEST(ExprvalDeathTest, ZeroDivisorIs200)
 {
     EXPECT_EXIT(
         {
@@ -430,7 +438,7 @@ TEST(ExprvalVycisli, ValuesOfLines)
 }
 
 // The tokens before the last expression stay in the list for DONE.
-TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
+TEST(ExprvalVycisli, EarlierTokensStay)
 {
     PSEZNAM F = RPZ("(1+2)(3)4*5");
     EXPECT_EQ(VYCISLI(F), 20);
@@ -459,7 +467,7 @@ TEST(ExprvalVycisli, LeavesWhatPrecedesTheLastExpression)
 // Nodes come from the runtime's heap: when it runs dry the program stops
 // with run-time error 203 instead of failing some other way. In the
 // sanitizer build new and delete are the sanitizer's own.
-TEST(ExprvalHeapDeathTest, ExhaustionStopsWithError203)
+TEST(ExprvalDeathTest, HeapFullIs203)
 {
     SKIP_WITHOUT_THE_RUNTIMES_HEAP();
     SKIP_WITHOUT_ADDRESS_SPACE_LIMITS();

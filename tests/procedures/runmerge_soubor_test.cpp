@@ -16,7 +16,7 @@ using namespace testing_support;
 
 namespace {
 
-class SouborTest : public InTempDir {
+class Soubor : public InTempDir {
 protected:
     void TearDown() override
     {
@@ -26,7 +26,8 @@ protected:
     SOUBOR S{};
 };
 
-TEST_F(SouborTest, WritesBareLittleEndianRecords)
+// SOUBOR writes bare little-endian records.
+TEST_F(Soubor, WritesLittleEndianRecords)
 {
     S.ASSIGN("keys");
     S.REWRITE();
@@ -35,13 +36,14 @@ TEST_F(SouborTest, WritesBareLittleEndianRecords)
     EXPECT_EQ(read_file("keys"), std::string("\x05\x00\x00\x00\x2C\x01\x00\x00\xFF\xFF\xFF\xFF", 12));
 }
 
-TEST_F(SouborTest, AssignTouchesNoFile)
+TEST_F(Soubor, AssignTouchesNoFile)
 {
     S.ASSIGN("keys");
     EXPECT_FALSE(std::filesystem::exists("keys"));
 }
 
-TEST_F(SouborTest, RewriteEmptiesAnExistingFile)
+// REWRITE empties an existing file.
+TEST_F(Soubor, RewriteEmptiesTheFile)
 {
     write_file("keys", std::string(4001, 'x'));
     S.ASSIGN("keys");
@@ -50,7 +52,8 @@ TEST_F(SouborTest, RewriteEmptiesAnExistingFile)
     EXPECT_EQ(std::filesystem::file_size("keys"), 0u);
 }
 
-TEST_F(SouborTest, ResetOfAnEmptyFileIsAtItsEnd)
+// RESET of an empty file is at its end.
+TEST_F(Soubor, EmptyFileResetsToEnd)
 {
     write_file("keys", "");
     S.ASSIGN("keys");
@@ -58,7 +61,7 @@ TEST_F(SouborTest, ResetOfAnEmptyFileIsAtItsEnd)
     EXPECT_TRUE(S.EOF());
 }
 
-TEST_F(SouborTest, LooksOneRecordAhead)
+TEST_F(Soubor, LooksOneRecordAhead)
 {
     write_keys("keys", {7});
     S.ASSIGN("keys");
@@ -76,7 +79,8 @@ TEST_F(SouborTest, LooksOneRecordAhead)
     EXPECT_TRUE(S.EOF());
 }
 
-TEST_F(SouborTest, PartialRecordAtTheEndIsNeverRead)
+// A partial record at the end is never read.
+TEST_F(Soubor, PartialRecordNeverRead)
 {
     write_file("keys", key_bytes({-1}) + "\xAA\xBB");
     S.ASSIGN("keys");
@@ -88,7 +92,8 @@ TEST_F(SouborTest, PartialRecordAtTheEndIsNeverRead)
     EXPECT_EQ(S.F.stream.position, 4);
 }
 
-TEST_F(SouborTest, ResetAfterWritesReadsThemBackWithoutClose)
+// RESET after writes reads them back without a close.
+TEST_F(Soubor, ResetReadsWritesBack)
 {
     S.ASSIGN("keys");
     S.REWRITE();
@@ -103,7 +108,8 @@ TEST_F(SouborTest, ResetAfterWritesReadsThemBackWithoutClose)
     EXPECT_EQ(read, (Keys{3, -2, 3}));
 }
 
-TEST_F(SouborTest, ResetOfAMissingFileStopsWithError2)
+// RESET of a missing file stops with error 2.
+TEST_F(Soubor, MissingFileStopsWith2)
 {
     ChildResult r = run_as_program([] {
         SOUBOR M;
@@ -123,9 +129,10 @@ struct VypisCase {
 
 void PrintTo(const VypisCase& c, std::ostream* os) { *os << c.name; }
 
-class SouborVypisTest : public InTempDir, public ::testing::WithParamInterface<VypisCase> {};
+class Vypis : public InTempDir, public ::testing::WithParamInterface<VypisCase> {};
 
-TEST_P(SouborVypisTest, PrintsEveryKeyFollowedByABlank)
+// VYPIS prints every key followed by a blank.
+TEST_P(Vypis, KeyThenBlank)
 {
     write_file("keys", GetParam().bytes);
     ChildResult r = run_as_program([] {
@@ -139,7 +146,7 @@ TEST_P(SouborVypisTest, PrintsEveryKeyFollowedByABlank)
     EXPECT_EQ(r.output, GetParam().line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SouborVypisTest,
+INSTANTIATE_TEST_SUITE_P(Files, Vypis,
                          ::testing::Values(VypisCase{"empty", "", "\r\n"}, VypisCase{"one", key_bytes({7}), "7 \r\n"},
                                            VypisCase{"six_bytes", key_bytes({7}) + "\x01\x02", "7 \r\n"},
                                            VypisCase{"all_bits", "\xFF\xFF\xFF\xFF", "-1 \r\n"},

@@ -36,7 +36,7 @@ Keys joined(const Keys& a, const Keys& b)
     return all;
 }
 
-class RunmergeTest : public InTempDir {
+class Runmerge : public InTempDir {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ const MergeCase merge_cases[] = {
      Keys{54, 59, 71, 84, 54, 84, 38, 43, 5, 96}, Keys{60, 85, 42, 62, 64, 29, 89, 27, 38, 47, 79},
      Keys{54, 59, 60, 71, 84, 85, 42, 54, 62, 64, 84, 29, 38, 43, 89, 5, 27, 38, 47, 79, 96},
      Keys{42, 54, 54, 59, 60, 62, 64, 71, 84, 84, 85}, Keys{5, 27, 29, 38, 38, 43, 47, 79, 89, 96}},
-    {"already_sorted", {-3, 0, 0, 8, 2147483647}, {1}, {}, {}, {}, Keys{-3, 0, 0, 8, 2147483647}, Keys{}},
+    {"sorted", {-3, 0, 0, 8, 2147483647}, {1}, {}, {}, {}, Keys{-3, 0, 0, 8, 2147483647}, Keys{}},
     {"all_equal", {7, 7, 7, 7}, {1}, {}, {}, {}, Keys{7, 7, 7, 7}, Keys{}},
     {"one_record", {42}, {1}, {}, {}, {}, Keys{42}, Keys{}},
     {"two_one", {2, 1}, {1}, {}, {}, {}, Keys{2}, Keys{1}},
@@ -91,9 +91,10 @@ const MergeCase merge_cases[] = {
 
 void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 
-class MergeTest : public RunmergeTest, public ::testing::WithParamInterface<MergeCase> {};
+class Merge : public Runmerge, public ::testing::WithParamInterface<MergeCase> {};
 
-TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
+// Each pass halves the runs until one is left.
+TEST_P(Merge, HalvesRuns)
 {
     const MergeCase& c = GetParam();
     write_keys(JMENO.data(), c.keys);
@@ -134,10 +135,11 @@ TEST_P(MergeTest, EachPassHalvesTheRunsUntilOneIsLeft)
     EXPECT_EQ(L, c.L);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MergeTest, ::testing::ValuesIn(merge_cases),
+INSTANTIATE_TEST_SUITE_P(Keys, Merge, ::testing::ValuesIn(merge_cases),
                          [](const ::testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RunmergeTest, SortsTheFileInPlaceLeavingTheLastDistribution)
+// The file is sorted in place, leaving the last distribution.
+TEST_F(Runmerge, SortsInPlace)
 {
     write_keys("data.dta", program_keys);
     RUNMERGE();
@@ -147,7 +149,8 @@ TEST_F(RunmergeTest, SortsTheFileInPlaceLeavingTheLastDistribution)
     EXPECT_EQ(keys_of("data.222"), (Keys{5, 27, 29, 38, 38, 43, 47, 79, 89, 96}));
 }
 
-TEST_F(RunmergeTest, SortsAgainInTheSameProcess)
+// The sort runs again in the same process.
+TEST_F(Runmerge, SortsAgainInProcess)
 {
     write_keys("data.dta", {3, 1, 2});
     RUNMERGE();
@@ -158,7 +161,8 @@ TEST_F(RunmergeTest, SortsAgainInTheSameProcess)
     EXPECT_EQ(keys_of("data.dta"), (Keys{6, 7, 8, 9}));
 }
 
-TEST_F(RunmergeTest, ManyRandomKeysTakeAtMostLogRunsPasses)
+// Many random keys take at most log(runs) passes.
+TEST_F(Runmerge, RandomKeysTakeLogPasses)
 {
     Keys keys;
     std::uint32_t x = 12345;
@@ -179,7 +183,7 @@ TEST_F(RunmergeTest, ManyRandomKeysTakeAtMostLogRunsPasses)
     EXPECT_EQ(keys_of("data.dta"), sorted(keys));
 }
 
-TEST_F(RunmergeTest, EmptyFileIsLeftAsItIs)
+TEST_F(Runmerge, EmptyFileIsLeftAsItIs)
 {
     write_file("data.dta", "");
     RUNMERGE();
@@ -188,7 +192,8 @@ TEST_F(RunmergeTest, EmptyFileIsLeftAsItIs)
     EXPECT_FALSE(std::filesystem::exists("data.222"));
 }
 
-TEST_F(RunmergeTest, VytvorsouborWritesNRandomKeys)
+// VYTVORSOUBOR writes N random keys.
+TEST_F(Runmerge, VytvorsouborWritesKeys)
 {
     ChildResult r = run_as_program([] {
         VYTVORSOUBOR(C, 21);
@@ -201,10 +206,11 @@ TEST_F(RunmergeTest, VytvorsouborWritesNRandomKeys)
     EXPECT_EQ(std::filesystem::file_size("empty"), 0u);
 }
 
+// A full disk during the distribution leaves the data whole.
 // 1000 runs of one key each: a distribution puts 2000 bytes on each work
 // file, a merge 4000 on data.dta. A file-size limit between stops the
 // first pass in the one phase or the other, as a full disk would.
-TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
+TEST_F(Runmerge, FullDiskKeepsDataWhole)
 {
     SKIP_WITHOUT_FILE_SIZE_LIMITS();
 #ifndef _WIN32
@@ -218,7 +224,8 @@ TEST_F(RunmergeTest, FullDiskDuringDistributionLeavesDataWhole)
 #endif
 }
 
-TEST_F(RunmergeTest, FullDiskDuringMergeLeavesEveryKeyOnTheWorkFiles)
+// A full disk during the merge leaves every key on the work files.
+TEST_F(Runmerge, FullDiskInMergeKeepsKeys)
 {
     SKIP_WITHOUT_FILE_SIZE_LIMITS();
 #ifndef _WIN32

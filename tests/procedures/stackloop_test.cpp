@@ -27,7 +27,8 @@ using Programs = testing_support::PlainModeProcedures;
         }, \
         ::testing::ExitedWithCode(code), message)
 
-TEST_F(Programs, FactorialOnTheExplicitStack)
+// The factorial on the explicit stack.
+TEST_F(Programs, FactorialOnExplicitStack)
 {
     struct Case {
         LONGINT n;
@@ -41,7 +42,8 @@ TEST_F(Programs, FactorialOnTheExplicitStack)
     }
 }
 
-TEST_F(Programs, StackErrorsStopWithTheirMessage)
+// The stack's errors stop the program with their message.
+TEST_F(Programs, StackErrorsStopWithText)
 {
     LONGINT result;
     const char* const stack_full = "^Chyba: p\xFD" "epln\xD8n\xA1 z\xA0sobn\xA1ku" DEATH_TEST_LINE_END "$";

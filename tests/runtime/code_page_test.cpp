@@ -15,7 +15,8 @@ constexpr char32_t symbols[32] = {
     U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
 };
 
-TEST(ControlBytes, ShowAsSymbolsExceptThoseThatActInAStream)
+// Every control byte shows as a symbol, except those that act in a stream.
+TEST(ControlBytes, SymbolsUnlessActing)
 {
     for (unsigned b = 0; b < 32; ++b) {
         SCOPED_TRACE(b);

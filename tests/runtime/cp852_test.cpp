@@ -59,7 +59,8 @@ struct Text {
     std::string_view old_bytes;
 };
 
-TEST(Cp852Literal, ProgramTextsKeepTheirBytes)
+// The programs' texts keep their bytes.
+TEST(Cp852Literal, TextsKeepTheirBytes)
 {
     const Text texts[] = {
         // runmerge
@@ -108,7 +109,7 @@ void take_pointer(const char*) {}
 
 // The literal goes wherever a string literal goes, in the forms a program
 // uses one, with every compiler the runtime is built with.
-TEST(Cp852Literal, GoesWhereAStringLiteralGoes)
+TEST(Cp852Literal, GoesWhereStringsGo)
 {
     const std::string word = "ř";
     const std::string y{"\xFD"};

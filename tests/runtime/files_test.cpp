@@ -61,7 +61,8 @@ protected:
         }, \
         ::testing::ExitedWithCode(number), "")
 
-TEST_F(Files, RecordsAreTheirBytesLeastSignificantFirst)
+// A record's bytes are in the file least significant first.
+TEST_F(Files, RecordsAreLittleEndian)
 {
     conrt::RecordFile f;
     conrt::assign(f, path("keys"));
@@ -317,7 +318,8 @@ protected:
     }
 };
 
-TEST_F(TextFileEnds, TheBytesReachTheFileAtEveryWayOut)
+// A text file's bytes reach the file at every way out of the program.
+TEST_F(TextFileEnds, BytesAtEveryWayOut)
 {
     const struct {
         const char* way;
@@ -359,7 +361,7 @@ TEST_F(TextFileEnds, TheBytesReachTheFileAtEveryWayOut)
 
 // A text file still open when its variable ends is closed, its bytes
 // written, and the way out then has nothing more of it.
-TEST_F(TextFileEnds, AVariableThatEndsClosesItsFile)
+TEST_F(TextFileEnds, VariableEndCloses)
 {
     const auto r = testing_support::run_as_program([] {
         {
@@ -383,7 +385,7 @@ TEST_F(TextFileEnds, AVariableThatEndsClosesItsFile)
 // most the one under way, each once. The lines are 16 bytes, so none is cut
 // by a buffer's end, and the child counts the writes that have returned in
 // memory it shares with the test.
-TEST_F(Files, TextFileBytesAtASignalAnyInstant)
+TEST_F(Files, TextFileAtAnySignal)
 {
     constexpr int lines = 20000;
     const auto line = [](int i) {

@@ -66,7 +66,8 @@ std::uint16_t save_best(const std::string& name, LONGINT best)
     return conrt::take_failure();
 }
 
-TEST_F(KeepFailures, TheGameGoesOnWithoutItsScoreFile)
+// The game goes on without its score file.
+TEST_F(KeepFailures, GameWithoutScoreFile)
 {
     std::uint16_t failure = 0;
     EXPECT_EQ(load_best(path("scores.txt"), failure), -1);
@@ -118,7 +119,7 @@ TEST_F(KeepFailures, TheGameGoesOnWithoutItsScoreFile)
 
 // The code kept is the first failure's: the operations after it do nothing
 // until it is taken, and then work again. Taking leaves nothing.
-TEST_F(KeepFailures, TheFirstFailureStaysUntilTaken)
+TEST_F(KeepFailures, FirstStaysUntilTaken)
 {
     write_file(path("numbers"), "5 x 6");
     conrt::TextFile t, made;
@@ -147,7 +148,7 @@ TEST_F(KeepFailures, TheFirstFailureStaysUntilTaken)
 
 // A guard inside another is the same stretch: what the inner one leaves the
 // outer one takes. Once the outermost has ended, a failure stops again.
-TEST_F(KeepFailures, InnerStretchesLeaveTheirFailuresToTheOuter)
+TEST_F(KeepFailures, InnerLeaveToOuter)
 {
     conrt::TextFile t;
     conrt::assign(t, path("missing"));
@@ -166,7 +167,7 @@ TEST_F(KeepFailures, InnerStretchesLeaveTheirFailuresToTheOuter)
 // as it would have stopped at the operation: its report names the place
 // after the operation that failed. The stretch itself ran on to its end,
 // its operations doing nothing.
-TEST_F(KeepFailures, AnUntakenFailureStopsAtTheEnd)
+TEST_F(KeepFailures, UntakenStopsAtEnd)
 {
     conrt::TextFile t;
     conrt::assign(t, path("missing"));

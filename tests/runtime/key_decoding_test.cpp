@@ -19,7 +19,8 @@ DecodedKey decode(const std::string& bytes, bool more_may_follow)
     return decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), more_may_follow);
 }
 
-TEST(KeyDecoding, SequencesBecomeKeyEvents)
+// Sequences become key events.
+TEST(KeyDecoding, SequencesBecomeKeys)
 {
     for (const testing_support::KeySequence& c : testing_support::key_sequences) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -35,7 +36,8 @@ TEST(KeyDecoding, SequencesBecomeKeyEvents)
     }
 }
 
-TEST(KeyDecoding, AnUnfinishedSequenceWaitsThenIsTakenAsItIs)
+// An unfinished sequence waits, then is taken as it is.
+TEST(KeyDecoding, UnfinishedTakenAsItIs)
 {
     for (const char* prefix :
          {"\x1b", "\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xc4"}) {
@@ -57,7 +59,8 @@ TEST(KeyDecoding, AnUnfinishedSequenceWaitsThenIsTakenAsItIs)
     EXPECT_EQ(d.event.modifiers, alt);
 }
 
-TEST(KeyDecoding, SequencesOfNoKeyAreTakenWhole)
+// Sequences of no key are taken whole.
+TEST(KeyDecoding, UnknownOnesTakenWhole)
 {
     for (const char* bytes : {"\x1b[<0;10;5M", "\x1b[?1;2c", "\x1b[99~", "\x1b[[Z", "\x1bOz", "\x1b[ q"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -73,7 +76,7 @@ TEST(KeyDecoding, SequencesOfNoKeyAreTakenWhole)
 
 // A key with no scan code is the extended code 0; the key after it is
 // itself.
-TEST(KeyDecoding, TheKeyAfterAKeyOfNoScanCodeIsItself)
+TEST(KeyDecoding, KeyAfterNoScanCode)
 {
     for (const char* first : {"\x1b\xc3\xa9", "\xc0\x80"}) {
         SCOPED_TRACE(testing::PrintToString(std::string(first)));
@@ -92,7 +95,8 @@ TEST(KeyDecoding, TheKeyAfterAKeyOfNoScanCodeIsItself)
     }
 }
 
-TEST(KeyDecoding, AMalformedCharacterIsAQuestionMarkAndTheRestIsReadAgain)
+// A malformed character is a question mark, and the rest is read again.
+TEST(KeyDecoding, MalformedIsQuestionMark)
 {
     DecodedKey d = decode("\xc4" "a", true);
     EXPECT_EQ(d.length, 1u);

@@ -9,7 +9,8 @@
 
 using namespace conrt;
 
-TEST(PlainMode, TheScreenOperationsWriteNothingAndNoKeyIsWaiting)
+// The screen operations write nothing, and no key is waiting.
+TEST(PlainMode, ScreenCallsDoNothing)
 {
     open_standard_streams();
     EXPECT_FALSE(screen_mode_on());

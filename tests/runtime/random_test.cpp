@@ -32,7 +32,8 @@ std::vector<LONGINT> draws_below(LONGINT n, int count)
     return v;
 }
 
-TEST(Random, FirstRawDrawsAreThoseOfTheReferenceGenerator)
+// The first raw draws are those of the reference generator.
+TEST(Random, FirstDrawsAsReference)
 {
     RandomGenerator generator;
     for (std::uint32_t d : {2357136044u, 2546248239u, 3071714933u, 3626093760u, 2588848963u}) {
@@ -46,7 +47,7 @@ TEST(Random, FirstRawDrawsAreThoseOfTheReferenceGenerator)
 // The generator is the standard library's MT19937, on each toolchain the
 // runtime is built with: the C++ standard gives the 10000th output of that
 // engine with its default seed.
-TEST(Random, TheEngineIsTheStandardsMersenneTwister)
+TEST(Random, EngineIsMersenneTwister)
 {
     std::mt19937 engine;
     engine.discard(9999);
@@ -84,7 +85,7 @@ TEST(Random, BelowMinusFive) { EXPECT_EQ(draws_below(-5, 1), std::vector<LONGINT
 // their order, one for each result, rather than taken modulo n, so a larger
 // draw never gives a result further from 0; and a small range has both of
 // its ends reached (of a negative range, its far end n + 1).
-TEST(Random, ResultsFillTheirRangeInTheOrderOfTheDraws)
+TEST(Random, ResultsFillTheRangeInOrder)
 {
     constexpr LONGINT lowest = std::numeric_limits<LONGINT>::min();
     constexpr LONGINT highest = std::numeric_limits<LONGINT>::max();
@@ -120,7 +121,7 @@ TEST(Random, ResultsFillTheirRangeInTheOrderOfTheDraws)
 // Seeding starts the shared generator anew, whatever was drawn before: 0
 // gives the draws of a run that seeds nothing, and each seed those of the
 // standard's MT19937 seeded with it, past the first regeneration.
-TEST(Random, SeedingStartsTheGeneratorAnew)
+TEST(Random, SeedingStartsAnew)
 {
     for (std::uint32_t seed : {1u, 5489u, 0x80000000u, 0xFFFFFFFFu, 0u}) {
         conrt::random_below(7);
@@ -148,7 +149,7 @@ std::vector<LONGINT> next_draws()
 // Each seeding from the clock takes a seed of its own, as two runs do, and
 // tells it, so that its draws can be had again. The clock is waited for
 // until it has moved on, within a deadline.
-TEST(Random, SeedingFromTheClockDrawsDifferently)
+TEST(Random, ClockSeedsDrawDifferently)
 {
     const std::uint32_t first = conrt::seed_random_from_clock();
     const std::vector<LONGINT> first_draws = next_draws();

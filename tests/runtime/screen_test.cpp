@@ -79,7 +79,8 @@ protected:
     MemoryConsole console{14, 7, window, '.'};
 };
 
-TEST_F(Screen, WritingAsManyBytesAsTheWindowIsWideMovesToTheNextRowAtOnce)
+// Writing as many bytes as the window is wide moves to the next row at once.
+TEST_F(Screen, FullRowMovesToNextAtOnce)
 {
     write_text("0123456789");
     EXPECT_EQ(console.window_row(2), "0123456789");
@@ -89,7 +90,8 @@ TEST_F(Screen, WritingAsManyBytesAsTheWindowIsWideMovesToTheNextRowAtOnce)
     EXPECT_EQ(console.cell({3, 2}).attribute, MemoryConsole::start_attribute);
 }
 
-TEST_F(Screen, TheLastCellOfTheBottomRowScrollsAtOnce)
+// The last cell of the bottom row scrolls at once.
+TEST_F(Screen, LastCellScrollsAtOnce)
 {
     clear_screen();
     write_text("top");
@@ -105,7 +107,8 @@ TEST_F(Screen, TheLastCellOfTheBottomRowScrollsAtOnce)
     EXPECT_EQ(console.text(6, 1, 14), "..............");
 }
 
-TEST_F(Screen, ALineEndOnTheBottomRowScrolls)
+// A line end on the bottom row scrolls.
+TEST_F(Screen, LineEndOnBottomScrolls)
 {
     clear_screen();
     console.set_cursor({5, 5});
@@ -116,7 +119,8 @@ TEST_F(Screen, ALineEndOnTheBottomRowScrolls)
     EXPECT_EQ(console.cursor(), (Position{3, 5}));
 }
 
-TEST_F(Screen, BellBackspaceLineFeedAndCarriageReturn)
+// Bell, backspace, line feed and carriage return.
+TEST_F(Screen, BellBackspaceLfAndCr)
 {
     clear_screen();
     write_text("\a");
@@ -132,7 +136,8 @@ TEST_F(Screen, BellBackspaceLineFeedAndCarriageReturn)
     EXPECT_EQ(console.scrolls, 0);
 }
 
-TEST_F(Screen, OutputStartsAtTheConsolesCursor)
+// Output starts at the console's cursor.
+TEST_F(Screen, StartsAtConsolesCursor)
 {
     console.set_cursor({7, 3});
     write_char('x');
@@ -140,13 +145,15 @@ TEST_F(Screen, OutputStartsAtTheConsolesCursor)
     EXPECT_EQ(console.cursor(), (Position{8, 3}));
 }
 
-TEST_F(Screen, CodePageBytesGoIntoTheCellsUnchanged)
+// Code page bytes go into the cells unchanged.
+TEST_F(Screen, BytesGoIntoCellsUnchanged)
 {
     write_text("\x9F\xFD\x07\x01");
     EXPECT_EQ(console.text(2, 3, 5), "\x9F\xFD\x01");
 }
 
-TEST_F(Screen, ClearScreenBlanksOnlyTheWindow)
+// Clearing the screen blanks only the window.
+TEST_F(Screen, ClearBlanksOnlyTheWindow)
 {
     write_text("abc");
     clear_screen();
@@ -227,9 +234,10 @@ const KeyCase key_cases[] = {
     {"no character and no scan code", {press(0, 0), press(0, 71, 0, true)}, {0, 0, 0, 71}},
 };
 
-class WaitKeyCodes : public Screen, public ::testing::WithParamInterface<KeyCase> {};
+class WaitKey : public Screen, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(WaitKeyCodes, OfTheKeys)
+// The codes wait_key gives for the keys.
+TEST_P(WaitKey, Codes)
 {
     const KeyCase& c = GetParam();
     SCOPED_TRACE(c.name);
@@ -241,7 +249,7 @@ TEST_P(WaitKeyCodes, OfTheKeys)
 // Asking first whether a key is waiting takes the events that deliver
 // nothing (modifiers, releases, Alt-number digits) and keeps the key that
 // delivers, so wait_key gives the same codes.
-TEST_P(WaitKeyCodes, TheSameAfterAskingWhetherOneIsWaiting)
+TEST_P(WaitKey, AfterKeyWaiting)
 {
     const KeyCase& c = GetParam();
     SCOPED_TRACE(c.name);
@@ -256,9 +264,10 @@ TEST_P(WaitKeyCodes, TheSameAfterAskingWhetherOneIsWaiting)
     EXPECT_FALSE(key_waiting());
     EXPECT_TRUE(console.keys.empty());
 }
-INSTANTIATE_TEST_SUITE_P(Screen, WaitKeyCodes, ::testing::ValuesIn(key_cases));
+INSTANTIATE_TEST_SUITE_P(Screen, WaitKey, ::testing::ValuesIn(key_cases));
 
-TEST_F(Screen, AKeyThatDeliversNothingYetIsNotWaiting)
+// A key that delivers nothing yet is not waiting.
+TEST_F(Screen, UndeliveredKeyIsNotWaiting)
 {
     // Alt held with keypad 6 and 5: the character comes with Alt's release.
     type({modifier_key(key_alt, true), press(0, 77, left_alt), press(0, 76, left_alt)});
@@ -273,13 +282,15 @@ TEST_F(Screen, AKeyThatDeliversNothingYetIsNotWaiting)
     EXPECT_EQ(wait_key(), 65);
 }
 
-TEST_F(Screen, ANegativeTimeLimitDoesNotWait)
+// A negative time limit does not wait.
+TEST_F(Screen, NegativeLimitDoesNotWait)
 {
     EXPECT_FALSE(key_within(-5));
     EXPECT_EQ(console.waits, std::vector<int>{0});
 }
 
-TEST_F(Screen, PlacingIsInTheWindowCountedFromOne)
+// Placing is in the window, counted from one.
+TEST_F(Screen, PlacingCountsFromOne)
 {
     EXPECT_TRUE(screen_mode_on());
     EXPECT_EQ(window_width(), 10);
@@ -302,7 +313,8 @@ TEST_F(Screen, PlacingIsInTheWindowCountedFromOne)
     }
 }
 
-TEST_F(Screen, EveryCellWrittenOrBlankedGetsTheTextAttribute)
+// Every cell written or blanked gets the text attribute.
+TEST_F(Screen, CellsGetTheTextAttribute)
 {
     EXPECT_EQ(text_attribute(), MemoryConsole::start_attribute);
     constexpr BYTE green_on_black = colours(light_green, black);
@@ -390,7 +402,8 @@ TEST_P(LineEditor, EditsTheLine)
 }
 INSTANTIATE_TEST_SUITE_P(Screen, LineEditor, ::testing::ValuesIn(line_cases));
 
-TEST_F(Screen, TheLineEndsWithCrLfAfterItsLastByte)
+// The line ends with CR LF after its last byte.
+TEST_F(Screen, LineEndsWithCrLf)
 {
     type({ch('1'), ch('2'), ch('3'), left_arrow(), left_arrow(), enter()});
     read_text_line();
@@ -398,7 +411,8 @@ TEST_F(Screen, TheLineEndsWithCrLfAfterItsLastByte)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(input_stream.buffer), 5), "123\r\n");
 }
 
-TEST_F(Screen, ALineHoldsAtMost254Characters)
+// A line holds at most 254 characters.
+TEST_F(Screen, LineHoldsAtMost254)
 {
     clear_screen();
     type_text(std::string(254, 'a') + "bc");
@@ -409,7 +423,8 @@ TEST_F(Screen, ALineHoldsAtMost254Characters)
     EXPECT_EQ(console.cursor(), (Position{3, 5}));
 }
 
-TEST_F(Screen, ReadIntPassesOverEmptyLinesAndSkipLineTheRest)
+// read_int passes over empty lines, and skip_line over the rest of the line.
+TEST_F(Screen, ReadIntAndSkipLine)
 {
     clear_screen();
     type({enter()});
@@ -422,7 +437,8 @@ TEST_F(Screen, ReadIntPassesOverEmptyLinesAndSkipLineTheRest)
     EXPECT_EQ(console.cursor(), (Position{3, 4}));
 }
 
-TEST_F(Screen, APendingCodeIsTheFirstCharacterOfTheNextLine)
+// A pending code is the first character of the next line.
+TEST_F(Screen, PendingCodeStartsNextLine)
 {
     clear_screen();
     type({press(0, 59), enter()});
@@ -476,7 +492,8 @@ const EraseCase erase_cases[] = {
 
 class Erasing : public Screen, public ::testing::WithParamInterface<EraseCase> {};
 
-TEST_P(Erasing, GoesBackOverTheWrapOfTheLine)
+// Erasing goes back over the wrap of the line.
+TEST_P(Erasing, GoesBackOverWrap)
 {
     const EraseCase& c = GetParam();
     SCOPED_TRACE(c.name);
@@ -492,7 +509,8 @@ TEST_P(Erasing, GoesBackOverTheWrapOfTheLine)
 }
 INSTANTIATE_TEST_SUITE_P(Screen, Erasing, ::testing::ValuesIn(erase_cases));
 
-TEST_F(Screen, ErasingALineLongerThanTheWindowStopsAtItsTopLeftCell)
+// Erasing a line longer than the window stops at its top left cell.
+TEST_F(Screen, ErasingStopsAtTopLeft)
 {
     clear_screen();
     type_text(std::string(45, 'a'));
@@ -509,7 +527,7 @@ namespace {
 // A frame's operations reach the console in one hand-over when the
 // outermost frame ends; a key wait or a line read inside it hands over
 // what is held before it waits.
-TEST_F(Screen, AFrameHandsItsOutputOverOnceWhenItEnds)
+TEST_F(Screen, FrameHandsOverOnceAtEnd)
 {
     const int before = console.hand_overs;
     {
@@ -532,7 +550,8 @@ TEST_F(Screen, AFrameHandsItsOutputOverOnceWhenItEnds)
     EXPECT_EQ(console.cursor(), (Position{7, 4}));
 }
 
-TEST_F(Screen, AKeyWaitOrALineReadInsideAFrameHandsOverFirst)
+// A key wait or a line read inside a frame hands the output over first.
+TEST_F(Screen, WaitInFrameHandsOverFirst)
 {
     struct Case {
         const char* name;
@@ -560,9 +579,10 @@ TEST_F(Screen, AKeyWaitOrALineReadInsideAFrameHandsOverFirst)
     }
 }
 
+// write_cell writes any cell of the window and leaves the cursor where it was.
 // The last cell of the window, the bottom right one, is written without a
 // scroll, and the text written next goes on at the cursor.
-TEST_F(Screen, WriteCellWritesAnyCellOfTheWindowAndLeavesTheCursor)
+TEST_F(Screen, WriteCellLeavesTheCursor)
 {
     clear_screen();
     write_text("top");
@@ -588,7 +608,7 @@ TEST_F(Screen, WriteCellWritesAnyCellOfTheWindowAndLeavesTheCursor)
 // the extended code window_size_changed, and its window is the new one
 // from the moment the wait meets the change; keys typed before the change
 // come first.
-TEST_F(Screen, AChangeOfTheWindowsSizeIsToldOnlyWhenFollowed)
+TEST_F(Screen, SizeChangeToldWhenFollowed)
 {
     console.change_window({3, 2, 8, 4});
     EXPECT_FALSE(key_waiting());

@@ -160,7 +160,8 @@ constexpr Row failure_codes[] = {
     {ENOMEDIUM, 152}, {ESPIPE, 156}, {EIO, 162},        {EINVAL, 162},
 };
 
-TEST_F(SystemCalls, EachRefusalGivesTheFailureCodeOfItsReason)
+// Each refusal gives the failure code of its reason.
+TEST_F(SystemCalls, RefusalsGiveTheirCodes)
 {
     for (const Row& row : failure_codes) {
         SCOPED_TRACE(strerrorname_np(row.error));
@@ -195,7 +196,8 @@ TEST_F(SystemCalls, EachRefusalGivesTheFailureCodeOfItsReason)
     }
 }
 
-TEST_F(SystemCalls, AMissingFileTellsAMissingDirectoryApart)
+// A missing file tells a missing directory apart.
+TEST_F(SystemCalls, MissingFileOrDirectory)
 {
     for (const auto& [name, code] :
          {std::pair{path, 2}, std::pair{temp.path() + "/missing/file", 3}, std::pair{path + "/file", 3}}) {
@@ -210,7 +212,7 @@ TEST_F(SystemCalls, AMissingFileTellsAMissingDirectoryApart)
 
 // Interrupted, cut short, refused for now and then ready: every byte arrives
 // once and in order.
-TEST_F(SystemCalls, AWriteGoesOnUntilEveryByteIsWritten)
+TEST_F(SystemCalls, WriteGoesOnUntilDone)
 {
     platform::Handle h = open("");
     const std::string text = "interrupted, short, would block";
@@ -222,7 +224,8 @@ TEST_F(SystemCalls, AWriteGoesOnUntilEveryByteIsWritten)
     EXPECT_EQ(polled_events, (std::vector<short>{POLLOUT, POLLOUT, POLLOUT}));
 }
 
-TEST_F(SystemCalls, AWriteThatTakesNothingOrCannotWaitFails)
+// A write that takes nothing, or cannot wait, fails.
+TEST_F(SystemCalls, StuckWriteFails)
 {
     platform::Handle h = open("");
     const unsigned char bytes[4] = {1, 2, 3, 4};
@@ -282,8 +285,9 @@ int hold_then_open(const std::vector<int>& closed, const std::string& file)
     return 0;
 }
 
+// Each standard descriptor the program was started without is held by /dev/null.
 // Descriptor 1 stays open for the test's own output.
-TEST(StandardDescriptors, EachClosedOneIsHeldByDevNull)
+TEST(Descriptors, ClosedOnesGetDevNull)
 {
     for (const std::vector<int>& closed : {std::vector<int>{0}, std::vector<int>{2}, std::vector<int>{0, 2}}) {
         SCOPED_TRACE(testing::PrintToString(closed));

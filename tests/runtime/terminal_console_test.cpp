@@ -59,7 +59,8 @@ struct Cell {
     const char* character;
 };
 
-TEST(TerminalConsole, AfterTheLastColumnTheTerminalEndsWhereTheConsoleSays)
+// After the last column the terminal ends where the console says.
+TEST(Tty, LastColumnEndsWhereConsoleSays)
 {
     struct Case {
         const char* name;
@@ -169,7 +170,7 @@ void count_writes()
 // A held frame's operations, the whole bottom row among them, go out in one
 // write when the hold ends, with the cursor put where the frame left it;
 // nothing scrolls.
-TEST(TerminalConsole, AHeldFrameGoesOutInOneWrite)
+TEST(Tty, HeldFrameInOneWrite)
 {
     PtyRun run = with_console([](Console& c) {
         c.write_cell({1, 1}, 't', 7);
@@ -198,7 +199,7 @@ TEST(TerminalConsole, AHeldFrameGoesOutInOneWrite)
 // An ending signal's handler inside a frame hands out the operations held
 // whole, once, then takes the cursor below the picture, below the row of
 // the operation it lands in the middle of too, whose bytes are left.
-TEST(TerminalConsole, AnEndingSignalInAFrameHandsOutTheWholeOperationsHeld)
+TEST(Tty, SignalInFrameSendsWholeOps)
 {
     PtyRun run = run_on_pty(
         [] {
@@ -219,7 +220,7 @@ TEST(TerminalConsole, AnEndingSignalInAFrameHandsOutTheWholeOperationsHeld)
 // An ending signal in the middle of an operation that goes back to the
 // terminal's own colours leaves that operation's bytes unsent: the handler
 // gives the terminal its own colours all the same.
-TEST(TerminalConsole, AnEndingSignalMidOperationGivesTheTerminalItsOwnColours)
+TEST(Tty, SignalMidOpRestoresColours)
 {
     PtyRun run = run_on_pty(
         [] {
@@ -243,7 +244,7 @@ TEST(TerminalConsole, AnEndingSignalMidOperationGivesTheTerminalItsOwnColours)
 // followed: then the window is the new size, the cursor is taken into it,
 // and the next move is explicit, as nothing is known of where the terminal
 // has put its cursor.
-TEST(TerminalConsole, AChangeOfTheTerminalsSizeIsAnEventWhenFollowed)
+TEST(Tty, SizeChangeIsEventWhenFollowed)
 {
     for (bool follow : {false, true}) {
         SCOPED_TRACE(follow ? "followed" : "not followed");
@@ -273,7 +274,7 @@ TEST(TerminalConsole, AChangeOfTheTerminalsSizeIsAnEventWhenFollowed)
 // The answer comes from whatever the terminal is: numbers of any length,
 // and positions outside the window, give the nearest cell of the window;
 // keys typed before the answer stay to be read.
-TEST(TerminalConsole, TheCursorPositionAnswerIsTakenIntoTheWindow)
+TEST(Tty, CursorAnswerTakenIntoWindow)
 {
     struct Case {
         std::string answer;
@@ -311,7 +312,7 @@ TEST(TerminalConsole, TheCursorPositionAnswerIsTakenIntoTheWindow)
 // After an Esc the console waits a moment for the rest of a sequence: a
 // tail that arrives within it makes one key with the Esc, a byte that
 // comes later is a key of its own after the Esc key.
-TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
+TEST(Tty, EscWaitsForItsSequence)
 {
     struct Case {
         const char* name;
@@ -359,7 +360,7 @@ TEST(TerminalConsole, EscWaitsForTheRestOfItsSequence)
 // eight are the bright ones. Each colour is written once as the text and
 // once as the background, each from the terminal's own colours, where both
 // numbers are sent.
-TEST(TerminalConsole, TheSixteenColoursAsTextAndAsBackground)
+TEST(Tty, SixteenColours)
 {
     using namespace conrt;
     struct Case {
@@ -395,7 +396,7 @@ TEST(TerminalConsole, TheSixteenColoursAsTextAndAsBackground)
 // background alone too; the terminal's own attribute is its reset, and
 // from it both colours are sent, as its own text colour need not be light
 // gray nor its background black.
-TEST(TerminalConsole, OnlyTheColourThatChangesIsSent)
+TEST(Tty, OnlyChangedColourIsSent)
 {
     using namespace conrt;
     struct Case {
@@ -436,7 +437,7 @@ TEST(TerminalConsole, OnlyTheColourThatChangesIsSent)
 // wait with a key that comes. A busy machine only makes a wait longer, so
 // each wait is held to lasting at least its time, less the rounding of
 // the clocks to milliseconds, and to nothing shorter.
-TEST(TerminalConsole, KeyWithinWaitsItsTime)
+TEST(Tty, KeyWithinWaitsItsTime)
 {
     struct Case {
         const char* name;
@@ -472,7 +473,7 @@ TEST(TerminalConsole, KeyWithinWaitsItsTime)
 // fail. Here they do: the console runs in a session of its own, where its
 // terminal is not its controlling terminal, so asking the terminal for its
 // foreground fails, and the system discards the stop.
-TEST(TerminalConsole, TheStopHandlerKeepsErrno)
+TEST(Tty, StopHandlerKeepsErrno)
 {
     PtyRun run = run_on_pty(
         [] {

@@ -115,7 +115,7 @@ TEST_F(Input, NumberTexts)
 
 // Every byte up to 32, 0 too, separates numbers; every byte above it
 // belongs to one.
-TEST_F(Input, EveryByteIsBlankOrPartOfTheNumber)
+TEST_F(Input, EachByteBlankOrOfNumber)
 {
     for (int b = 0; b < 256; ++b) {
         if (b == 26) continue;
@@ -141,7 +141,8 @@ TEST_F(Input, BlankLinesArePassedOver)
     EXPECT_EQ(s.pos, s.end);
 }
 
-TEST_F(Input, SkipLineDiscardsTheRestOfTheLine)
+// SkipLine discards the rest of the line.
+TEST_F(Input, SkipLineDiscardsTheRest)
 {
     give({"12 34\r\n56\r\n"});
     std::uint16_t failure;
@@ -191,7 +192,8 @@ TEST_F(Input, EndOfInputIsZeroEveryTime)
     EXPECT_EQ(refills, 2);
 }
 
-TEST_F(Input, Byte26EndsTheInputAndStaysUnread)
+// Byte 26 ends the input and stays unread.
+TEST_F(Input, Byte26EndsAndStaysUnread)
 {
     give({"1 2\x1a" "3 4\r\n"});
     std::uint16_t failure;
