@@ -449,7 +449,7 @@ TEST_F(Files, TextFileAtAnySignal)
 // A signal that lands as a full buffer is handed to the file, the write not
 // yet begun, waits for that write, then ends the program: the file holds
 // the buffer's lines once.
-TEST_F(Files, ASignalAtAHandOverWaitsForItsWrite)
+TEST_F(Files, SignalWaitsForAHandOver)
 {
     const std::string file = path("held.txt");
     std::string lines;
