@@ -125,7 +125,14 @@ std::string JMENO_SOUBORU(std::string_view VYZVA)
         if (K == '\b') {
             if (!JMENO.empty()) JMENO.pop_back();
         } else if (K == 0) {
-            if (wait_key() == window_size_changed) {
+            // A console may give Esc without its character, as its scan
+            // code alone (wine's does).
+            const char KOD = wait_key();
+            if (KOD == scan_esc) {
+                JMENO.clear();
+                break;
+            }
+            if (KOD == window_size_changed) {
                 NOVE_ROZMERY();
                 JMENO.clear();
                 break;
