@@ -31,13 +31,14 @@ using testing_support::run_on_pty;
 
 constexpr int generations = 400;
 
-// life's run: a random board, `steps` generations, the end.
+// life's run: a random board, `steps` generations, the end; seed 0, so that
+// its board is the one the floor draws.
 std::string life_run(int steps)
 {
     std::string keys(static_cast<std::size_t>(steps) + 2, 'n');
     keys.front() = 'z';
     keys.back() = 'q';
-    return run_on_pty({LIFE_PATH}, {{"q=konec", keys}}).output;
+    return run_on_pty({LIFE_PATH, "0"}, {{"q=konec", keys}}).output;
 }
 
 double seconds_of(const std::function<void()>& f)
@@ -68,7 +69,7 @@ void BM_LifeOnPty(benchmark::State& state)
 }
 BENCHMARK(BM_LifeOnPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// The floor's frames, from the same board: life's generator draws its
+// The floor's frames, from the same board: life seeded with 0 draws its
 // random board as its first numbers, and so does this process.
 std::vector<std::string> floor_frames()
 {

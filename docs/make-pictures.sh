@@ -55,8 +55,10 @@ start() {
   tmux_ new-session -d -s pictures -x 80 -y 25 -c "$1" -e LANG=C.UTF-8 \
     "$2; touch '$state/ended'; exec sleep 3600"
 }
+# -N keeps the blanks at the rows' ends, which a status row paints in its
+# own colours.
 capture() {
-  tmux_ capture-pane -e -p -t pictures | python3 "$docs/screen-to-svg.py" 80 25 > "$out/$1.svg"
+  tmux_ capture-pane -e -N -p -t pictures | python3 "$docs/screen-to-svg.py" 80 25 > "$out/$1.svg"
   tmux_ kill-server
   echo "$out/$1.svg"
 }
@@ -86,8 +88,8 @@ start "$work" "$build/depsort/depsort"
 wait_until program_ended
 capture depsort-cycle
 
-# life: a random board after 30 generations, paused.
-start "$work" "$build/life/life"
+# life: seed 0's random board after 30 generations, paused.
+start "$work" "$build/life/life 0"
 wait_until screen_shows "generace 0"
 tmux_ send-keys -t pictures z
 for _ in $(seq 30); do tmux_ send-keys -t pictures n; done

@@ -1,5 +1,6 @@
 #include "life.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ BUNKA NOVE[MAXRADKU + 1][MAXSLOUPCU + 1];
 // What the screen shows of each cell, and of the generation.
 BUNKA ZOBRAZENO[MAXRADKU + 1][MAXSLOUPCU + 1];
 LONGINT ZOBRAZENA_GENERACE;
+// What the status row shows in place of the keys, when not empty; and
+// whether the status row must be drawn whole, as it shows something else.
+std::string ZPRAVA_RADKU;
+BOOLEAN RADEK_JINAK;
 
 const LONGINT SIRKA_POCITADLA = 6;  // the columns kept for the generation's number
 
@@ -51,22 +56,34 @@ void NA_RADEK_STAVU(LONGINT S, std::string_view T)
 }
 
 // The status row, across the whole bottom row of the window: the keys,
-// where the window has room for them, then the generation.
+// where the window has room for them, or the message given, then the
+// generation.
 void RADEK_STAVU(BOOLEAN CELY)
 {
-    const std::string_view KLAVESY = "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  "_cp852;
+    const std::string_view KLAVESY = "n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  "_cp852;
     const std::string_view NAZEV = "generace "_cp852;
-    const LONGINT DELKA_KLAVES = static_cast<LONGINT>(KLAVESY.size());
     const LONGINT DELKA_NAZVU = static_cast<LONGINT>(NAZEV.size());
-    BOOLEAN S_KLAVESAMI = DELKA_KLAVES + DELKA_NAZVU + SIRKA_POCITADLA <= window_width();
-    LONGINT SLOUPEC_CISLA = (S_KLAVESAMI ? DELKA_KLAVES : 0) + DELKA_NAZVU + 1;
-    if (CELY) {
+    // The columns before the generation: the keys where they fit, or the
+    // message given, as much of its start as fits, and two blanks.
+    const std::size_t MISTO = static_cast<std::size_t>(std::max(window_width() - DELKA_NAZVU - SIRKA_POCITADLA, 0));
+    std::string VLEVO = ZPRAVA_RADKU.empty() ? std::string(KLAVESY) : ZPRAVA_RADKU;
+    if (!ZPRAVA_RADKU.empty()) {
+        if (VLEVO.size() + 2 > MISTO) VLEVO.resize(MISTO > 2 ? MISTO - 2 : 0);
+        if (!VLEVO.empty()) VLEVO += "  ";
+    } else if (VLEVO.size() > MISTO) {
+        VLEVO.clear();
+    }
+    const LONGINT SLOUPEC_CISLA = static_cast<LONGINT>(VLEVO.size()) + DELKA_NAZVU + 1;
+    if (CELY || RADEK_JINAK) {
         set_text_attribute(BARVA_STAVU);
         NA_RADEK_STAVU(1, std::string(static_cast<std::size_t>(window_width()), ' '));
-        NA_RADEK_STAVU(1, S_KLAVESAMI ? KLAVESY : ""_cp852);
-        NA_RADEK_STAVU(S_KLAVESAMI ? DELKA_KLAVES + 1 : 1, NAZEV);
+        NA_RADEK_STAVU(1, VLEVO);
+        NA_RADEK_STAVU(SLOUPEC_CISLA - DELKA_NAZVU, NAZEV);
+        RADEK_JINAK = false;
+        // The number is written whole again.
+        ZOBRAZENA_GENERACE = -1;
     }
-    if (CELY || GENERACE != ZOBRAZENA_GENERACE) {
+    if (GENERACE != ZOBRAZENA_GENERACE) {
         set_text_attribute(BARVA_CISLA);
         std::string CISLO = std::to_string(GENERACE);
         // Blanks over the digits of a longer number shown before.
@@ -185,6 +202,108 @@ void VYPIS()
     for (LONGINT R = 1; R <= VYSKA; ++R) {
         for (LONGINT S = 1; S <= SIRKA; ++S) write_text(POLE[R][S] == MRTVA ? "."_cp852 : "█"_cp852);
         write_newline();
+    }
+}
+
+void ZPRAVA(std::string_view TEXT)
+{
+    if (!screen_mode_on()) {
+        if (TEXT.empty()) return;
+        write_text(TEXT);
+        write_newline();
+    } else if (TEXT != ZPRAVA_RADKU) {
+        ZPRAVA_RADKU = TEXT;
+        RADEK_JINAK = true;
+    }
+}
+
+void RADEK_VSTUPU(std::string_view VYZVA, std::string_view TEXT)
+{
+    set_text_attribute(BARVA_STAVU);
+    NA_RADEK_STAVU(1, std::string(static_cast<std::size_t>(window_width()), ' '));
+    NA_RADEK_STAVU(1, VYZVA);
+    set_text_attribute(BARVA_CISLA);
+    NA_RADEK_STAVU(static_cast<LONGINT>(VYZVA.size()) + 1, TEXT);
+    set_text_attribute(colours(light_gray, black));
+    move_cursor(static_cast<LONGINT>(VYZVA.size() + TEXT.size()) + 1, VYSKA + 1);
+    RADEK_JINAK = true;
+}
+
+WORD ULOZ(std::string_view JMENO)
+{
+    KeepFailures HLIDANI;
+    TextFile F;
+    assign(F, JMENO);
+    rewrite(F);
+    write_text(F, "!life, generace "_cp852);
+    write_int(F, GENERACE);
+    write_newline(F);
+    // The file holds the pattern, not the dead rest of the board: the rows
+    // down to the last living cell, each up to its last living cell.
+    LONGINT RADKU = 0;
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) {
+            if (POLE[R][S] != MRTVA) RADKU = R;
+        }
+    }
+    for (LONGINT R = 1; R <= RADKU; ++R) {
+        LONGINT DELKA = 0;
+        for (LONGINT S = 1; S <= SIRKA; ++S) {
+            if (POLE[R][S] != MRTVA) DELKA = S;
+        }
+        for (LONGINT S = 1; S <= DELKA; ++S) write_char(F, POLE[R][S] == MRTVA ? '.' : 'O');
+        write_newline(F);
+    }
+    close(F);
+    return take_failure();
+}
+
+WORD NACTI(std::string_view JMENO)
+{
+    KeepFailures HLIDANI;
+    TextFile F;
+    assign(F, JMENO);
+    reset(F);
+    WORD KOD = take_failure();
+    if (KOD != 0) return KOD;
+    // The pattern is made in NOVE, so that a file that fails half-way, or
+    // is no pattern, leaves the board as it was.
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) NOVE[R][S] = MRTVA;
+    }
+    BOOLEAN VZOR = true;
+    // Past the file's end every line is empty: the rows left stay dead.
+    for (LONGINT R = 1; R <= VYSKA;) {
+        std::string L = read_text_line(F);
+        skip_line(F);
+        if (L.starts_with('!')) continue;
+        for (std::size_t I = 0; I < L.size(); ++I) {
+            if (L[I] != '.' && L[I] != 'O') VZOR = false;
+            if (L[I] == 'O' && static_cast<LONGINT>(I) < SIRKA) NOVE[R][I + 1] = NOVA;
+        }
+        R = R + 1;
+    }
+    close(F);
+    KOD = take_failure();
+    if (KOD == 0 && !VZOR) KOD = NENI_VZOR;
+    if (KOD != 0) return KOD;
+    for (LONGINT R = 1; R <= VYSKA; ++R) {
+        for (LONGINT S = 1; S <= SIRKA; ++S) POLE[R][S] = NOVE[R][S];
+    }
+    GENERACE = 0;
+    return 0;
+}
+
+std::string CO_SE_STALO(WORD KOD)
+{
+    switch (KOD) {
+    case 0: return "hotovo"_cp852;
+    case file_not_found: return "soubor nenalezen"_cp852;
+    case path_not_found: return "složka nenalezena"_cp852;
+    case access_denied: return "přístup odepřen"_cp852;
+    case disk_full: return "disk je plný"_cp852;
+    case NENI_VZOR: return "není to vzor .cells"_cp852;
+    default: return "chyba "_cp852 + std::to_string(KOD);
     }
 }
 

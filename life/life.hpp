@@ -1,7 +1,10 @@
-// The Game of Life on a torus: the board, one generation of the rule, and
-// the board on the screen, redrawn cell by cell where it changed, or as
-// text in plain mode.
+// The Game of Life on a torus: the board, one generation of the rule, the
+// board on the screen, redrawn cell by cell where it changed, or as text in
+// plain mode, and the board saved to and loaded from a pattern file.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include <conrt/conrt.hpp>
 
@@ -10,6 +13,7 @@ namespace life {
 using conrt::BOOLEAN;
 using conrt::BYTE;
 using conrt::LONGINT;
+using conrt::WORD;
 
 const LONGINT MAXSLOUPCU = 512;
 const LONGINT MAXRADKU = 256;
@@ -53,5 +57,31 @@ void KROK();
 void KRESLI(BOOLEAN PRO_VSECHNY);
 // The generation and the board as text, a row per line.
 void VYPIS();
+
+// The text the status row shows in place of the keys until ZPRAVA(""),
+// drawn with the next KRESLI; in plain mode a text not empty is written as
+// a line at once.
+void ZPRAVA(std::string_view TEXT);
+// The status row as a line being typed: VYZVA, then TEXT, the cursor after
+// it. The next KRESLI draws the status row as it was.
+void RADEK_VSTUPU(std::string_view VYZVA, std::string_view TEXT);
+
+// A pattern file, the plain text that Life programs share: a line per row
+// of cells from the top, "." a dead cell and "O" a living one, a row
+// ending with its last living cell (a shorter line has dead cells after
+// it), and lines that begin with "!" comments.
+//
+// ULOZ writes the board into the file JMENO, the rows down to the last
+// that has a living cell, after a comment. NACTI makes the pattern of the
+// file JMENO the board, generation 0, its top left cell on the board's:
+// what the board has no room for is cut off. Both return 0, or the failure
+// code of the file operation that failed; NACTI returns NENI_VZOR for a
+// file with other characters in its cells' lines. The board stays as it
+// was unless NACTI returns 0.
+WORD ULOZ(std::string_view JMENO);
+WORD NACTI(std::string_view JMENO);
+const WORD NENI_VZOR = 0xFFFF;  // no failure code of the runtime's
+// What a code of ULOZ or NACTI means, for the status row.
+std::string CO_SE_STALO(WORD KOD);
 
 }  // namespace life

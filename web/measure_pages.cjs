@@ -107,9 +107,9 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const shown = [];
   for (let i = 0; i < 5; i++) {
     const page = await browser.newPage();
-    await page.goto(`${origin}/life.html`);
+    await page.goto(`${origin}/life.html?args=0`);
     // The program waits for its first key once its board is on the screen.
-    await page.waitForFunction(() => terminal.buffer.active.getLine(24).translateToString(true).endsWith('generace 0'),
+    await page.waitForFunction(() => terminal.buffer.active.getLine(24).translateToString(true).trimEnd().endsWith('generace 0'),
                                {polling: 'raf'});
     const [p, s] = await page.evaluate(async (steps) => {
       run.module.conrtType('z');
@@ -120,7 +120,7 @@ const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       await new Promise((resolve) => terminal.write('', resolve));
       return [drawn - started, performance.now() - started];
     }, steps);
-    const status = await page.evaluate(() => terminal.buffer.active.getLine(24).translateToString(true));
+    const status = await page.evaluate(() => terminal.buffer.active.getLine(24).translateToString(true).trimEnd());
     if (!status.endsWith(`generace ${steps}`)) throw new Error(`life's status row: ${status}`);
     program.push(p);
     shown.push(s);

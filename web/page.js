@@ -7,6 +7,8 @@
 // sent to the server, so it carries inputs of any length. Without either,
 // the terminal is the program's console: it reads what is typed there, and
 // the screen-mode programs place their output in its 80 × 25 window.
+// args=WORDS, in the fragment or the query, gives the program those words,
+// split at blanks, as its arguments (life.html?args=7: life's seed 7).
 //
 // When a run ends, #exit-code holds its exit code, #exit-meaning what the
 // code means, and #transcript its output as text: in plain mode everything written, line ends as written
@@ -16,6 +18,8 @@
 const program = conrtPrograms.find((p) => p.name === document.body.dataset.program);
 const input = new URLSearchParams(location.hash.slice(1)).get('input') ??
               new URLSearchParams(location.search).get('input');
+const args = (new URLSearchParams(location.hash.slice(1)).get('args') ??
+              new URLSearchParams(location.search).get('args') ?? '').split(' ').filter((w) => w !== '');
 
 document.getElementById('shows').textContent = program.shows;
 document.getElementById('reads').textContent = program.input;
@@ -180,18 +184,22 @@ function exitMeaning(current, code) {
   return 'the program\'s own stop, with no report';
 }
 
+// The files a run leaves in its directory go to the page's disk.
+function keepFiles(current) {
+  if (!current.module.FS) return;
+  for (const name of current.module.FS.readdir(workDirectory)) {
+    const path = workDirectory + '/' + name;
+    if (current.module.FS.isFile(current.module.FS.stat(path).mode)) disk.set(name, current.module.FS.readFile(path));
+  }
+}
+
 function finish(current, code) {
   if (current.ended) return;
   current.ended = true;
   current.endedAt = performance.now();
   const done = () => {
     const transcript = transcriptOf(current);
-    if (current.module.FS) {
-      for (const name of current.module.FS.readdir(workDirectory)) {
-        const path = workDirectory + '/' + name;
-        if (current.module.FS.isFile(current.module.FS.stat(path).mode)) disk.set(name, current.module.FS.readFile(path));
-      }
-    }
+    keepFiles(current);
     showFiles();
     document.getElementById('transcript').textContent = transcript;
     document.getElementById('exit-code').textContent = String(code);
@@ -205,6 +213,8 @@ function finish(current, code) {
 }
 
 function start() {
+  // A run restarted before its end leaves its files too.
+  if (run && !run.ended) keepFiles(run);
   pending = '';
   terminal.reset();
   screens = [];
@@ -225,6 +235,7 @@ function start() {
       m.FS.chdir(workDirectory);
       for (const [name, bytes] of disk) m.FS.writeFile(workDirectory + '/' + name, bytes);
     }],
+    arguments: args,
     onExit: (code) => finish(current, code),
     print: () => {},
     printErr: (t) => console.log(t),

@@ -77,16 +77,16 @@ async function ended(page) {
   };
 }
 
-// The native program's run with `input` on a pipe, in a directory of its
-// own holding `files`; its output as text, by the page's own code page
-// conversion, and the files it leaves.
-async function nativeRun(page, name, input, files = {}) {
+// The native program's run with `input` on a pipe and `args` as its
+// arguments, in a directory of its own holding `files`; its output as
+// text, by the page's own code page conversion, and the files it leaves.
+async function nativeRun(page, name, input, files = {}, args = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'conrt-native-'));
   try {
     for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, file), bytes);
     // The tests' program is built with the tests.
     const program = name === 'stops' ? path.join(native, 'tests', name) : path.join(native, name, name);
-    const r = spawnSync(program, {cwd: dir, input: Buffer.from(input, 'latin1')});
+    const r = spawnSync(program, args, {cwd: dir, input: Buffer.from(input, 'latin1')});
     const left = {};
     for (const file of fs.readdirSync(dir)) left[file] = [...fs.readFileSync(path.join(dir, file))];
     const output = await page.evaluate((bytes) => bytes.map((b) => String.fromCodePoint(run.module._conrt_web_character(b))).join(''),
@@ -468,7 +468,9 @@ describe('the console at the end of a run', () => {
 });
 
 // life in screen mode in the page's terminal, against the boards the native
-// program writes as text in plain mode for the same keys.
+// program writes as text in plain mode for the same keys, both seeded with 0
+// (the page's link gives its arguments). The status row is blanks in its
+// colours to the window's edge, which a row's text keeps.
 describe('life\'s page in screen mode', () => {
   const rows = 24;
   const columns = 80;
@@ -477,11 +479,13 @@ describe('life\'s page in screen mode', () => {
   const lightGreen = 10;
   const green = 2;
   const yellow = 11;
+  // The keys in the status row, light gray on blue.
+  const lightGray = 7;
 
   // The native program's boards in plain mode for the keys of `input`, each
   // as its generation and its rows, a living cell '█' and a dead one ' '.
   async function nativeBoards(page, input) {
-    const {output, exitCode} = await nativeRun(page, 'life', input);
+    const {output, exitCode} = await nativeRun(page, 'life', input, {}, ['0']);
     assert.equal(exitCode, 0);
     const lines = output.split('\r\n');
     const boards = [];
@@ -547,7 +551,7 @@ describe('life\'s page in screen mode', () => {
   }
 
   test('draws each board the program computes, in its colours, with the generation below', async () => {
-    const page = await open('life.html');
+    const page = await open('life.html?args=0');
     const keys = ['z', 'n', 'n', 'n'];
     const boards = await nativeBoards(page, keys.map((k) => k + '\n').join('') + 'q\n');
     assert.equal(boards.length, keys.length + 1);
@@ -559,7 +563,7 @@ describe('life\'s page in screen mode', () => {
       assertColours(boards[i].rows, keys[i - 1] === 'n' ? boards[i - 1].rows : null, s.colours);
       assert.match(s.status, new RegExp(`^n=krok .* q=konec  generace ${boards[i].generation}$`));
       assert.equal(s.numberColour, yellow);
-      assert.equal(s.keysColour, -1);
+      assert.equal(s.keysColour, lightGray);
     }
     await page.keyboard.type('q');
     assert.equal((await ended(page)).exitCode, 0);
@@ -571,7 +575,7 @@ describe('life\'s page in screen mode', () => {
   // the cell under it to life, g puts a glider there.
   test('the cursor keys, space and g', async () => {
     const page = await open('life.html');
-    await waitForScreen(page, /generace 0$/m);
+    await waitForScreen(page, /generace 0 *$/m);
     const empty = Array(rows).fill(' '.repeat(columns));
     await page.keyboard.type('v');
     await waitForBoard(page, empty);
@@ -600,19 +604,19 @@ describe('life\'s page in screen mode', () => {
   // the longer number before it.
   test('r runs ten generations a second, a key pauses them, v clears the counter', async () => {
     const page = await open('life.html');
-    await waitForScreen(page, /generace 0$/m);
+    await waitForScreen(page, /generace 0 *$/m);
     const generation = async () => Number(/generace ([0-9]+)$/.exec((await shown(page)).status)[1]);
     const started = Date.now();
     await page.keyboard.type('r');
     // The page may show two generations in one frame when it lags.
-    await waitForScreen(page, /generace ([5-9]|[1-9][0-9]+)$/m);
+    await waitForScreen(page, /generace ([5-9]|[1-9][0-9]+) *$/m);
     assert.ok(Date.now() - started >= 500, `5 generations in ${Date.now() - started} ms`);
-    await waitForScreen(page, /generace [1-9][0-9]$/m);
+    await waitForScreen(page, /generace [1-9][0-9] *$/m);
     await page.keyboard.type('r');
     // The run goes on at most until the key is taken.
     const paused = await generation();
     await page.keyboard.type('n');
-    await waitForScreen(page, new RegExp(`generace (${paused + 1}|${paused + 2})$`, 'm'));
+    await waitForScreen(page, new RegExp(`generace (${paused + 1}|${paused + 2}) *$`, 'm'));
     await page.keyboard.type('v');
     await waitForBoard(page, Array(rows).fill(' '.repeat(columns)));
     assert.match((await shown(page)).status, /  generace 0$/);
@@ -622,8 +626,106 @@ describe('life\'s page in screen mode', () => {
     await page.close();
   });
 
-  // A generation drawn in one write of the terminal, and patterns saved to
-  // and loaded from the page's files, are tested here too, on these helpers.
+  // A generation reaches the terminal in one write: the module's calls of
+  // fd_write to standard output, the terminal, are counted where the
+  // module makes them, as the page's side gathers the bytes of all the
+  // writes between two waits.
+  test('each generation is one write to the terminal', async () => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      window.terminalWrites = 0;
+      // The module's imports go by short names; the function keeps its own.
+      const count = (imports) => {
+        for (const functions of Object.values(imports || {})) {
+          for (const [name, write] of Object.entries(functions)) {
+            if (typeof write !== 'function' || !/^_?fd_write$/.test(write.name)) continue;
+            functions[name] = (fd, ...rest) => {
+              if (fd === 1) window.terminalWrites++;
+              return write(fd, ...rest);
+            };
+          }
+        }
+      };
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = (source, imports) => { count(imports); return instantiate(source, imports); };
+      const streaming = WebAssembly.instantiateStreaming;
+      WebAssembly.instantiateStreaming = (source, imports) => { count(imports); return streaming(source, imports); };
+    });
+    await page.goto(`${origin}/life.html?args=0`);
+    await waitForScreen(page, /generace 0 *$/m);
+    await page.keyboard.type('z');
+    const boards = await nativeBoards(page, 'z\n' + 'n\n'.repeat(10) + 'q\n');
+    await waitForBoard(page, boards[1].rows);
+    const before = await page.evaluate(() => window.terminalWrites);
+    assert.ok(before > 0, 'the writes counted');
+    await page.keyboard.type('n'.repeat(10));
+    await waitForBoard(page, boards[11].rows);
+    await waitForScreen(page, /generace 10 *$/m);
+    assert.equal(await page.evaluate(() => window.terminalWrites) - before, 10);
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  // u and o go through the page's files: the gun of the page's file
+  // loaded, its 30th generation saved, a missing file told on the status
+  // row and the game going on; the saved file, the native program's bytes
+  // for the same keys, is in the page's files after the run and loads in
+  // the next.
+  test('saves and loads patterns through the page\'s files', async () => {
+    const page = await open('life.html?args=0');
+    await waitForScreen(page, /generace 0 *$/m);
+    const sample = Buffer.from((await pageFiles(page))['kanon.cells']);
+    const cells = (file) => {
+      const lines = file.toString('latin1').split(/\r\n|\r|\n/).filter((l) => !l.startsWith('!'));
+      return Array.from({length: rows}, (_, r) =>
+        (lines[r] || '').replace(/\./g, ' ').replace(/O/g, '█').padEnd(columns, ' ').slice(0, columns));
+    };
+    const erase = async (n) => { for (let i = 0; i < n; i++) await page.keyboard.press('Backspace'); };
+    await page.keyboard.type('o');
+    await waitForScreen(page, /^otevři soubor: *$/m);
+    await page.keyboard.type('kanon.cells');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^otevřeno: kanon\.cells  generace 0 *$/m);
+    await waitForBoard(page, cells(sample));
+    await page.keyboard.type('n'.repeat(30));
+    await waitForScreen(page, /generace 30 *$/m);
+    await page.keyboard.type('u');
+    await waitForScreen(page, /^ulož do souboru: kanon\.cells *$/m);
+    await erase('kanon.cells'.length);
+    await page.keyboard.type('gun30.cells');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^uloženo: gun30\.cells  generace 30 *$/m);
+    await page.keyboard.type('o');
+    await erase('gun30.cells'.length);
+    await page.keyboard.type('missing.cells');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^missing\.cells: soubor nenalezen  generace 30 *$/m);
+    await page.keyboard.type('n');
+    await waitForScreen(page, /^n=krok .* q=konec  generace 31 *$/m);
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+
+    const saved = Buffer.from((await pageFiles(page))['gun30.cells']);
+    const want = await nativeRun(page, 'life', 'o kanon.cells\n' + 'n\n'.repeat(30) + 'u gun30.cells\nq\n',
+                                 {'kanon.cells': sample}, ['0']);
+    assert.deepEqual([...saved], want.files['gun30.cells']);
+
+    await page.click('#restart');
+    await waitForScreen(page, /generace 0 *$/m);
+    await page.keyboard.type('o');
+    await page.keyboard.type('gun30.cells');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^otevřeno: gun30\.cells  generace 0 *$/m);
+    await waitForBoard(page, cells(saved));
+    await page.keyboard.type('q');
+    assert.equal((await ended(page)).exitCode, 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });
 
 describe('the page as its user finds it', () => {

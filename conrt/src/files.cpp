@@ -158,6 +158,16 @@ void close_text_file(TextStream& s)
     return operation([&] { return read_int_from(f.stream); });
 }
 
+[[gnu::noinline]] std::string read_text_line(TextFile& f)
+{
+    return operation([&] { return read_text_line_from(f.stream); });
+}
+
+[[gnu::noinline]] void skip_line(TextFile& f)
+{
+    operation([&] { skip_line_from(f.stream); });
+}
+
 [[gnu::noinline]] void close(TextFile& f)
 {
     operation([&] { close_text_file(f.stream); });

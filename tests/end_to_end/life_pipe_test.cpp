@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "run_program.hpp"
+#include "test_files.hpp"
 
 using testing_support::run_program;
 
@@ -62,6 +65,66 @@ TEST(LifePipe, OnlyAKeyThatChangesTheBoardWritesItAgain)
             EXPECT_EQ(output.size(), first_board.size());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+testing_support::RunResult life_run(const std::vector<std::string>& arguments, const std::string& input,
+                                    const std::string& directory = "")
+{
+    testing_support::RunOptions options;
+    options.arguments = arguments;
+    options.input = input;
+    options.directory = directory;
+    return run_program(LIFE_PATH, options);
+}
+
+// The random board: another one each run, unless the argument gives the
+// seed, whose board is the same every run; seed 0's is that of a generator
+// no one seeded (554 living cells). Any other argument is refused before
+// anything is drawn.
+TEST(LifePipe, TheSeedOfTheRandomBoard)
+{
+    const std::string board_0 = life_run({"0"}, "z\nq\n").output;
+    EXPECT_EQ(life_run({"0"}, "z\nq\n").output, board_0);
+    const std::string random_board = board_0.substr(board_0.find("generace ", 1));
+    EXPECT_EQ(std::count(random_board.begin(), random_board.end(), '\xDB'), 554);
+    EXPECT_EQ(life_run({"$0"}, "z\nq\n").output, board_0);
+    EXPECT_NE(life_run({"1"}, "z\nq\n").output, board_0);
+    EXPECT_EQ(life_run({"4294967295"}, "z\nq\n").exit_code, 0);
+    const std::string clock_1 = life_run({}, "z\nq\n").output;
+    const std::string clock_2 = life_run({}, "z\nq\n").output;
+    EXPECT_NE(clock_1, clock_2);
+    EXPECT_NE(clock_1, board_0);
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"x"}, {"-1"}, {"4294967296"}, {""}, {"1", "2"}}) {
+        SCOPED_TRACE(refused[0]);
+        const auto r = life_run(refused, "z\nq\n");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, "pou\xA7it\xA1: life [sem\xA1nko od 0 do 4294967295]\r\n");
+    }
+}
+
+// In plain mode u and o take the file's name from the rest of their line:
+// a saved board loaded again is written as text, a missing file is told in
+// a line, and the game goes on.
+TEST(LifePipe, PatternFilesByTheRestOfTheLine)
+{
+    testing_support::TempDir dir;
+    const auto r = life_run({"0"}, "u  glider.cells\nv\no glider.cells\no missing.cells\nn\nq\n", dir.path());
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(testing_support::read_file(dir.path() + "/glider.cells"),
+              "!life, generace 0\r\n\r\n..O\r\n...O\r\n.OOO\r\n");
+    const std::string first = r.output.substr(0, r.output.find("ulo\xA7"));
+    std::string empty = "generace 0\r\n";
+    for (int row = 0; row < 24; ++row) empty += std::string(80, '.') + "\r\n";
+    EXPECT_TRUE(r.output.starts_with(first + "ulo\xA7" "eno: glider.cells\r\n" + empty +
+                                     "otev\xFD" "eno: glider.cells\r\n" + first +
+                                     "missing.cells: soubor nenalezen\r\ngenerace 1\r\n"))
+        << r.output;
+    EXPECT_EQ(boards_in(r.output), 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,12 +26,13 @@ using testing_support::TmuxSession;
 
 const std::string cell = "█";
 
-// The shell writes "konec" after life, in whatever colours life left.
+// The shell writes "konec" after life, in whatever colours life left. life
+// is seeded with 0, so its random boards are those of every run.
 class LifeTerminal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        t.emplace(TmuxSession::shell_word(LIFE_PATH) + "; rc=$?; printf konec; (exit $rc)", dir.path());
+        t.emplace(TmuxSession::shell_word(LIFE_PATH) + " 0; rc=$?; printf konec; (exit $rc)", dir.path());
         wait_for([&] { return row(24).ends_with(" generace 0"); }, "the status row");
     }
 
@@ -111,7 +113,7 @@ TEST_F(LifeTerminal, TheKeys)
     EXPECT_EQ(row(1), "  " + cell);
     EXPECT_EQ(row(2), "   " + cell);
     EXPECT_EQ(row(3), " " + cell + cell + cell);
-    EXPECT_EQ(row(24), "n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace 0");
+    EXPECT_EQ(row(24), "n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  generace 0");
     EXPECT_EQ(cursor(), "0,0\n");
     EXPECT_TRUE(cursor_shown());
 
@@ -150,6 +152,69 @@ TEST_F(LifeTerminal, TheKeys)
     EXPECT_TRUE(row(23).ends_with(" generace 0"));
     EXPECT_EQ(row(24), "konec");
     expect_terminal_given_back();
+}
+
+// u saves the board into the file whose name is typed on the status row,
+// o loads one, the name typed last standing there to be edited; a missing
+// file and a refused write are told on the status row and the game goes
+// on; Esc gives the typing up.
+TEST_F(LifeTerminal, SavingAndLoadingAPatternFile)
+{
+    const std::string keys_row = "n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  generace ";
+    const std::vector<std::string> glider = {"", "  " + cell, "   " + cell, " " + cell + cell + cell};
+    auto board_is = [&](const std::vector<std::string>& rows) {
+        for (int r = 0; r < 24; ++r) {
+            if (row(r) != (r < static_cast<int>(rows.size()) ? rows[r] : "")) return false;
+        }
+        return true;
+    };
+    keys({"u"});
+    wait_for([&] { return row(24) == "ulož do souboru:" && cursor() == "17,24\n"; }, "the prompt to save");
+    t->type("glider.cells");
+    keys({"Enter"});
+    wait_for([&] { return row(24) == "uloženo: glider.cells  generace 0"; }, "the board saved");
+    EXPECT_EQ(testing_support::read_file(dir.path() + "/glider.cells"),
+              "!life, generace 0\r\n\r\n..O\r\n...O\r\n.OOO\r\n");
+
+    // The message goes with the next key.
+    keys({"n"});
+    wait_for([&] { return row(24) == keys_row + "1"; }, "generation 1, the keys again");
+    keys({"o"});
+    wait_for([&] { return row(24) == "otevři soubor: glider.cells"; }, "the prompt to load, with the last name");
+    keys({"Enter"});
+    wait_for([&] { return row(24) == "otevřeno: glider.cells  generace 0" && board_is(glider); }, "the pattern loaded");
+
+    // A missing file: its name erased back to "glider", the rest typed anew.
+    keys({"o", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    wait_for([&] { return row(24) == "otevři soubor: glider"; }, "the name erased back");
+    t->type("_2.cells");
+    keys({"Enter"});
+    wait_for([&] { return row(24) == "glider_2.cells: soubor nenalezen  generace 0"; }, "the missing file's message");
+    EXPECT_TRUE(board_is(glider));
+    std::filesystem::create_directory(dir.path() + "/folder");
+    keys({"u", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace",
+          "BSpace", "BSpace", "BSpace", "BSpace"});
+    wait_for([&] { return row(24) == "ulož do souboru:"; }, "the name erased");
+    t->type("folder");
+    keys({"Enter"});
+    wait_for([&] { return row(24) == "folder: přístup odepřen  generace 0"; }, "the refused write's message");
+
+    // The game goes on: a generation, and a run that goes on after a name
+    // given up with Esc.
+    keys({"n"});
+    wait_for([&] { return row(24) == keys_row + "1"; }, "generation 1");
+    keys({"r"});
+    wait_for([&] { return generation() >= 2; }, "the generations running");
+    keys({"u"});
+    wait_for([&] { return row(24) == "ulož do souboru: folder" && cursor_shown(); }, "the prompt while it runs");
+    t->type("x");
+    keys({"Escape"});
+    wait_for([&] { return row(24).starts_with(keys_row) && !cursor_shown(); }, "the keys again, the cursor hidden");
+    const int shown = generation();
+    wait_for([&] { return generation() > shown; }, "the run going on");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/folderx"));
+    keys({"q"});
+    EXPECT_EQ(t->exit_code(), 0);
 }
 
 // A generation every 100 ms: from the moment r is typed, no more
@@ -263,8 +328,9 @@ TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
 TEST(LifeOnAPty, TheBytesOfAGeneration)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
-    const std::string generation_1 = "\x1b[25;71H\x1b[93;44m1";
-    testing_support::PtyRun run = testing_support::run_on_pty({LIFE_PATH}, {{"q=konec", "n"}, {generation_1, "rrq"}});
+    const std::string generation_1 = "\x1b[25;74H\x1b[93;44m1";
+    testing_support::PtyRun run =
+        testing_support::run_on_pty({LIFE_PATH, "0"}, {{"q=konec", "n"}, {generation_1, "rrq"}});
     EXPECT_EQ(run.exit_code, 0);
     const std::string block = "\xE2\x96\x88";
     const std::string frame = "\x1b[2;3H\x1b[0m \x1b[3;2H\x1b[92;40m" + block + "\x1b[3;4H\x1b[32m" + block +

@@ -1,10 +1,12 @@
 // life on the in-memory console: its generations against a Game of Life of
 // the test's own, and the screen against its board, cell by cell, with the
-// generation in the status row, written over the number shown before.
+// generation in the status row, written over the number shown before; its
+// pattern files on real files in a temporary directory.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "memory_console.hpp"
 #include "screen/screen_mode.hpp"
 #include "streams.hpp"
+#include "test_files.hpp"
 
 using namespace conrt;
 using testing_support::MemoryConsole;
@@ -95,7 +98,7 @@ protected:
 
     MemoryConsole console{width, height, Rect{1, 1, width, height}};
     const std::string status =
-        std::string("n=krok r=běh mezera=buňka v=vymaž z=náhoda g=kluzák q=konec  generace "_cp852);
+        std::string("n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  generace "_cp852);
 };
 
 TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration)
@@ -230,6 +233,171 @@ TEST_F(Life, TheBoardBecomesTheNewWindow)
     life::NOVE_OKNO();
     EXPECT_EQ(life::SIRKA, width);
     EXPECT_EQ(life::POLE[8][80], life::MRTVA);
+}
+
+}  // namespace
+
+namespace {
+
+// The board's rows as text, "O" a living cell and "." a dead one, each
+// without the dead cells after its last living one.
+std::vector<std::string> board_rows()
+{
+    std::vector<std::string> rows;
+    for (int r = 1; r <= life::VYSKA; ++r) {
+        std::string row;
+        for (int c = 1; c <= life::SIRKA; ++c) row += life::POLE[r][c] == life::MRTVA ? '.' : 'O';
+        rows.push_back(row.erase(row.find_last_not_of('.') + 1));
+    }
+    return rows;
+}
+
+class LifeFiles : public Life {
+protected:
+    std::string path(const std::string& name) const { return dir.path() + "/" + name; }
+    testing_support::TempDir dir;
+};
+
+// A board saved and loaded again is the same board, at generation 0, its
+// cells new ones; the file is the pattern alone, in the rows down to the
+// last with a living cell, each up to its last living cell, after a
+// comment, with CR LF line ends.
+TEST_F(LifeFiles, ABoardSavedAndLoadedIsTheSameBoard)
+{
+    life::NAHODNE();
+    for (int g = 0; g < 5; ++g) life::KROK();
+    // The last rows dead, so the file has fewer rows than the board.
+    for (int c = 1; c <= life::SIRKA; ++c) life::POLE[life::VYSKA][c] = life::POLE[life::VYSKA - 1][c] = life::MRTVA;
+    const std::vector<std::string> saved = board_rows();
+    ASSERT_EQ(life::ULOZ(path("board.cells")), 0);
+    std::string expected = "!life, generace 5\r\n";
+    for (int r = 0; r < life::VYSKA - 2; ++r) expected += saved[r] + "\r\n";
+    EXPECT_EQ(testing_support::read_file(path("board.cells")), expected);
+
+    life::VYMAZ();
+    life::KLUZAK(1, 1);
+    life::KROK();
+    ASSERT_EQ(life::NACTI(path("board.cells")), 0);
+    EXPECT_EQ(board_rows(), saved);
+    EXPECT_EQ(life::GENERACE, 0);
+    for (int r = 1; r <= life::VYSKA; ++r) {
+        for (int c = 1; c <= life::SIRKA; ++c) ASSERT_NE(life::POLE[r][c], life::STARA) << r << "," << c;
+    }
+
+    // An empty board is the comment alone.
+    life::VYMAZ();
+    ASSERT_EQ(life::ULOZ(path("empty.cells")), 0);
+    EXPECT_EQ(testing_support::read_file(path("empty.cells")), "!life, generace 0\r\n");
+}
+
+// Files as others write them: comments anywhere, short and empty lines, LF
+// or CR line ends, a pattern larger than the 80 x 8 board cut at its right
+// and bottom; and what is no pattern, refused with the board left as it
+// was.
+TEST_F(LifeFiles, PatternFilesAsOthersWriteThem)
+{
+    const std::string wide = "O" + std::string(80, '.') + "O";
+    std::string tall;
+    for (int r = 1; r <= 12; ++r) tall += std::string(static_cast<std::size_t>(r), '.') + "O\n";
+    struct Case {
+        std::string what, file;
+        WORD code;
+        std::vector<std::string> rows;  // the first rows; the rest are dead
+    };
+    const Case cases[] = {
+        {"comments", "!Name: blinker\r\n!\r\n.O\r\n!between\r\n.O\r\n.O\r\n", 0, {".O", ".O", ".O"}},
+        {"short and empty lines", "O\n\n..O\n", 0, {"O", "", "..O"}},
+        {"CR line ends, no end on the last", "OO\r.O\r!c\rO", 0, {"OO", ".O", "O"}},
+        {"an empty file", "", 0, {}},
+        {"comments alone", "!a\r\n!b\r\n", 0, {}},
+        {"wider than the board", wide + "\r\nO", 0, {"O", "O"}},
+        {"taller than the board",
+         tall,
+         0,
+         {".O", "..O", "...O", "....O", ".....O", "......O", ".......O", "........O"}},
+        {"another character", "O.O\r\n.*.\r\n", life::NENI_VZOR, {}},
+        {"blanks", "O O\r\n", life::NENI_VZOR, {}},
+        {"a cell after the board's width", std::string(80, '.') + "x", life::NENI_VZOR, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::write_file(path("p.cells"), c.file);
+        life::VYMAZ();
+        life::KLUZAK(4, 4);
+        for (int g = 0; g < 3; ++g) life::KROK();
+        const std::vector<std::string> before = board_rows();
+        EXPECT_EQ(life::NACTI(path("p.cells")), c.code);
+        std::vector<std::string> expected = c.rows;
+        expected.resize(static_cast<std::size_t>(life::VYSKA));
+        if (c.code == 0) {
+            EXPECT_EQ(board_rows(), expected);
+            EXPECT_EQ(life::GENERACE, 0);
+        } else {
+            EXPECT_EQ(board_rows(), before);
+            EXPECT_EQ(life::GENERACE, 3);
+        }
+    }
+}
+
+// A file that is not there, or that cannot be written, gives the failure's
+// code back and leaves the board, and the program, going on; the next file
+// works again.
+TEST_F(LifeFiles, AMissingFileAndARefusedWriteAreReportedNotStopped)
+{
+    life::KLUZAK(2, 2);
+    const std::vector<std::string> board = board_rows();
+    std::filesystem::create_directory(path("folder"));
+    struct Case {
+        std::string what;
+        WORD code;
+        bool load;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a missing file", file_not_found, true, "missing.cells"},
+        {"a missing folder", path_not_found, true, "nowhere/p.cells"},
+        {"a write into a missing folder", path_not_found, false, "nowhere/p.cells"},
+        {"a write onto a folder", access_denied, false, "folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.load ? life::NACTI(path(c.name)) : life::ULOZ(path(c.name)), c.code);
+        EXPECT_EQ(board_rows(), board);
+        EXPECT_EQ(take_failure(), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("missing.cells")));
+    EXPECT_EQ(life::ULOZ(path("p.cells")), 0);
+    EXPECT_EQ(life::NACTI(path("p.cells")), 0);
+    EXPECT_EQ(board_rows(), board);
+}
+
+// A message stands in the status row in place of the keys, the generation
+// after it, until it is taken away; the row being typed shows its prompt
+// and text with the cursor after it, and the next drawing the status row
+// as it was.
+TEST_F(Life, TheStatusRowShowsAMessageAndALineBeingTyped)
+{
+    draw_all();
+    life::GENERACE = 12;
+    life::ZPRAVA("p.cells: soubor nenalezen"_cp852);
+    life::KRESLI(false);
+    EXPECT_EQ(console.window_row(height), std::string("p.cells: soubor nenalezen  generace 12"_cp852));
+    // A message longer than the room keeps its start, and the generation.
+    life::ZPRAVA(std::string(100, 'x'));
+    life::KRESLI(false);
+    EXPECT_EQ(console.window_row(height), std::string(63, 'x') + "  generace 12");
+    life::ZPRAVA("");
+    life::KRESLI(false);
+    EXPECT_EQ(console.window_row(height), status + "12");
+
+    life::RADEK_VSTUPU("otevři soubor: "_cp852, "vzor");
+    EXPECT_EQ(console.window_row(height), std::string("otevři soubor: vzor"_cp852));
+    EXPECT_EQ(cursor_column(), 20);
+    EXPECT_EQ(cursor_row(), height);
+    EXPECT_EQ(console.cell({width, height}).attribute, colours(light_gray, blue));
+    life::KRESLI(false);
+    EXPECT_EQ(console.window_row(height), status + "12");
+    EXPECT_EQ(console.scrolls, 0);
 }
 
 }  // namespace

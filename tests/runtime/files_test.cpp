@@ -214,6 +214,40 @@ TEST_F(Files, TextFileNumbers)
     EXPECT_STOPS_WITH(conrt::reset(t), 2);
 }
 
+// Lines of a text file as the console's input gives them: each line end
+// (CR LF, CR, LF) ends one, a line longer than the buffer comes whole, and
+// past the end every line is empty; a byte 26 is the end too.
+TEST_F(Files, TextFileLines)
+{
+    const std::string long_line(300, 'O');
+    write_file(path("lines"), "!c\r\n..O\nO.O\r\r\n" + long_line + "\r\nlast");
+    conrt::TextFile t;
+    conrt::assign(t, path("lines"));
+    conrt::reset(t);
+    for (const std::string& expected : {std::string("!c"), std::string("..O"), std::string("O.O"), std::string(),
+                                        long_line, std::string("last"), std::string(), std::string()}) {
+        EXPECT_EQ(conrt::read_text_line(t), expected);
+        conrt::skip_line(t);
+    }
+    conrt::close(t);
+
+    // A byte 26 ends the text: the line before it, then only empty lines.
+    write_file(path("mixed"), "O.\x1A.O\r\n");
+    conrt::assign(t, path("mixed"));
+    conrt::reset(t);
+    EXPECT_EQ(conrt::read_text_line(t), "O.");
+    EXPECT_EQ(conrt::read_text_line(t), "");
+    conrt::skip_line(t);
+    EXPECT_EQ(conrt::read_text_line(t), "");
+    conrt::close(t);
+
+    conrt::rewrite(t);
+    EXPECT_STOPS_WITH(conrt::read_text_line(t), 104);
+    EXPECT_STOPS_WITH(conrt::skip_line(t), 104);
+    conrt::close(t);
+    EXPECT_STOPS_WITH(conrt::read_text_line(t), 103);
+}
+
 TEST_F(Files, NamesAreCutTo255Bytes)
 {
     conrt::RecordFile f;

@@ -79,6 +79,12 @@ void read_record(RecordFile& f, Record& r)
 void assign(TextFile& f, std::string_view name);
 void reset(TextFile& f);
 LONGINT read_int(TextFile& f);
+// The reading of lines of text_io.hpp, in the file: the bytes up to the
+// next line end (CR LF, CR or LF), which stays unread, and the rest of the
+// line discarded, its line end with it. At the end of the file, and before
+// a byte 26, the line is empty every time, without a failure.
+std::string read_text_line(TextFile& f);
+void skip_line(TextFile& f);
 void close(TextFile& f);
 
 // Creates the file, or empties an existing one, and opens it for output.
