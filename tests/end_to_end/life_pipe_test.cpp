@@ -33,7 +33,8 @@ int boards_in(const std::string& output)
     return n;
 }
 
-TEST(LifePipe, OnlyAKeyThatChangesTheBoardWritesItAgain)
+// Only a key that changes the board writes it again.
+TEST(LifePipe, OnlyChangesRedraw)
 {
     const std::string first_board = output_for("q\n");
     ASSERT_EQ(boards_in(first_board), 1);
@@ -110,7 +111,7 @@ TEST(LifePipe, TheSeedOfTheRandomBoard)
 // In plain mode u and o take the file's name from the rest of their line:
 // a saved board loaded again is written as text, a missing file is told in
 // a line, and the game goes on.
-TEST(LifePipe, PatternFilesByTheRestOfTheLine)
+TEST(LifePipe, FileNameOnTheLine)
 {
     testing_support::TempDir dir;
     const auto r = life_run({"0"}, "u  glider.cells\nv\no glider.cells\no missing.cells\nn\nq\n", dir.path());

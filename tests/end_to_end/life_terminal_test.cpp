@@ -158,7 +158,7 @@ TEST_F(LifeTerminal, TheKeys)
 // o loads one, the name typed last standing there to be edited; a missing
 // file and a refused write are told on the status row and the game goes
 // on; Esc gives the typing up.
-TEST_F(LifeTerminal, SavingAndLoadingAPatternFile)
+TEST_F(LifeTerminal, SaveAndLoad)
 {
     const std::string keys_row = "n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  generace ";
     const std::vector<std::string> glider = {"", "  " + cell, "   " + cell, " " + cell + cell + cell};
@@ -221,7 +221,7 @@ TEST_F(LifeTerminal, SavingAndLoadingAPatternFile)
 // generations than the time passed allows. A busy machine only shows fewer
 // of them, so the bound holds whatever the load, and the run is waited for
 // without a limit of its own, to its tenth generation.
-TEST_F(LifeTerminal, ItsGenerationsRunTenASecond)
+TEST_F(LifeTerminal, TenGenerationsASecond)
 {
     const auto typed = std::chrono::steady_clock::now();
     keys({"r"});
@@ -234,7 +234,8 @@ TEST_F(LifeTerminal, ItsGenerationsRunTenASecond)
     EXPECT_EQ(t->exit_code(), 0);
 }
 
-TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
+// Ctrl-C while it runs gives the terminal back.
+TEST_F(LifeTerminal, CtrlCGivesItBack)
 {
     keys({"z", "r"});
     wait_for([&] { return !cursor_shown() && !row(24).ends_with(" generace 0"); }, "the generations running");
@@ -245,7 +246,7 @@ TEST_F(LifeTerminal, CtrlCWhileItRunsGivesTheTerminalBack)
 
 // The board follows the terminal's size: shrunk, the status row is the new
 // bottom row and the glider stays; grown, the board fills the window again.
-TEST_F(LifeTerminal, TheBoardFollowsTheWindowsSize)
+TEST_F(LifeTerminal, BoardFollowsTheSize)
 {
     // Seen under wine: its console keeps the window it started with when
     // the terminal beneath it changes size, so the program is never told.
@@ -266,7 +267,7 @@ TEST_F(LifeTerminal, TheBoardFollowsTheWindowsSize)
 
 // A signal other than Ctrl-C's ends a Windows program under wine without
 // any of its code running, so this one is the terminal console's alone.
-TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
+TEST_F(LifeTerminal, SigtermGivesItBack)
 {
     SKIP_WITHOUT_POSIX_SIGNALS();
     keys({"z", "r"});
@@ -281,7 +282,7 @@ TEST_F(LifeTerminal, ATerminationSignalWhileItRunsGivesTheTerminalBack)
 // generations run: the shell has the terminal in its own colours with the
 // cursor shown; brought back with fg, life draws its window again in its
 // colours, hides the cursor again and runs on.
-TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
+TEST(LifeJobs, StoppedAndContinued)
 {
     testing_support::TempDir dir;
     TmuxSession t("PS1='$ ' sh -i", dir.path());
@@ -325,7 +326,7 @@ TEST(LifeWithJobControl, StoppedAndContinuedWhileItRuns)
 // changes and only the part that changes, no move to the cell right of the
 // one just written; the cursor hidden and shown; the terminal's own colours
 // before the row the end leaves for the shell.
-TEST(LifeOnAPty, TheBytesOfAGeneration)
+TEST(LifePty, TheBytesOfAGeneration)
 {
     SKIP_WITHOUT_THE_TERMINAL_CONSOLE();
     const std::string generation_1 = "\x1b[25;74H\x1b[93;44m1";

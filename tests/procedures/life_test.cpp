@@ -101,7 +101,9 @@ protected:
         std::string("n=krok r=běh v=vymaž z=náhoda g=kluzák u=ulož o=otevři q=konec  generace "_cp852);
 };
 
-TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration)
+// A random board follows the rule on the torus, and the screen shows each
+// generation.
+TEST_F(Life, RandomBoardFollowsTheRule)
 {
     life::NAHODNE();
     Model model = board_model();
@@ -121,7 +123,9 @@ TEST_F(Life, ARandomBoardFollowsTheRuleOnTheTorusAndTheScreenShowsEachGeneration
     EXPECT_EQ(console.scrolls, 0);
 }
 
-TEST_F(Life, AGliderAcrossTheCornerFliesDownAndRightOneCellInFourGenerations)
+// A glider across the corner flies down and right, one cell in four
+// generations.
+TEST_F(Life, GliderCrossesTheCorner)
 {
     life::KLUZAK(life::VYSKA - 1, life::SIRKA);
     Model start = board_model();
@@ -137,7 +141,8 @@ TEST_F(Life, AGliderAcrossTheCornerFliesDownAndRightOneCellInFourGenerations)
     EXPECT_EQ(life::GENERACE, 4);
 }
 
-TEST_F(Life, ClearingAndTogglingRedrawOnlyWhatChanged)
+// Clearing the board and toggling a cell redraw only what changed.
+TEST_F(Life, ClearAndToggleRedrawChanges)
 {
     life::NAHODNE();
     for (int g = 0; g < 12; ++g) life::KROK();
@@ -160,7 +165,7 @@ TEST_F(Life, ClearingAndTogglingRedrawOnlyWhatChanged)
 // The generation's number is written over the one shown before, with
 // blanks over the digits a longer one had: after a clear the board starts
 // at 0 again, and its next generations are shorter numbers.
-TEST_F(Life, TheGenerationIsShownWithoutTheDigitsOfTheOneBefore)
+TEST_F(Life, NoStaleGenerationDigits)
 {
     struct Case {
         int shown, now;
@@ -186,7 +191,7 @@ namespace {
 
 // The status row fills the window's bottom row, its last cell too, in its
 // own colours, and nothing scrolls: the board's top row stays.
-TEST_F(Life, TheStatusRowFillsTheWholeBottomRowWithoutAScroll)
+TEST_F(Life, StatusRowFillsWithoutScroll)
 {
     // A blinker on the top row, standing across it after a generation.
     for (int column : {5, 6, 7}) life::PREPNI(1, column);
@@ -262,7 +267,7 @@ protected:
 // cells new ones; the file is the pattern alone, in the rows down to the
 // last with a living cell, each up to its last living cell, after a
 // comment, with CR LF line ends.
-TEST_F(LifeFiles, ABoardSavedAndLoadedIsTheSameBoard)
+TEST_F(LifeFiles, SavedAndLoadedIsSame)
 {
     life::NAHODNE();
     for (int g = 0; g < 5; ++g) life::KROK();
@@ -294,7 +299,7 @@ TEST_F(LifeFiles, ABoardSavedAndLoadedIsTheSameBoard)
 // or CR line ends, a pattern larger than the 80 x 8 board cut at its right
 // and bottom; and what is no pattern, refused with the board left as it
 // was.
-TEST_F(LifeFiles, PatternFilesAsOthersWriteThem)
+TEST_F(LifeFiles, OthersPatternFiles)
 {
     const std::string wide = "O" + std::string(80, '.') + "O";
     std::string tall;
@@ -342,7 +347,7 @@ TEST_F(LifeFiles, PatternFilesAsOthersWriteThem)
 // A file that is not there, or that cannot be written, gives the failure's
 // code back and leaves the board, and the program, going on; the next file
 // works again.
-TEST_F(LifeFiles, AMissingFileAndARefusedWriteAreReportedNotStopped)
+TEST_F(LifeFiles, FailuresToldNotStopped)
 {
     life::KLUZAK(2, 2);
     const std::vector<std::string> board = board_rows();
@@ -375,7 +380,7 @@ TEST_F(LifeFiles, AMissingFileAndARefusedWriteAreReportedNotStopped)
 // after it, until it is taken away; the row being typed shows its prompt
 // and text with the cursor after it, and the next drawing the status row
 // as it was.
-TEST_F(Life, TheStatusRowShowsAMessageAndALineBeingTyped)
+TEST_F(Life, StatusRowMessageAndName)
 {
     draw_all();
     life::GENERACE = 12;
