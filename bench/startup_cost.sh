@@ -11,21 +11,8 @@ pairs=${2:-400}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cat > "$work/minimal.c" <<'C'
-#include <fcntl.h>
-#include <unistd.h>
-static char data[1 << 16];
-int main(int argc, char **argv)
-{
-    int fd = open(argv[1], O_RDONLY);
-    int n = read(fd, data, sizeof data);
-    close(fd);
-    for (int i = 0; i < n; i += 256) write(1, data + i, n - i < 256 ? n - i : 256);
-    return 0;
-}
-C
-cc -O2 "$work/minimal.c" -o "$work/minimal-dynamic"
-cc -O2 -static "$work/minimal.c" -o "$work/minimal-static"
+cc -O2 "$(dirname "$0")/minimal_writes.c" -o "$work/minimal-dynamic"
+cc -O2 -static "$(dirname "$0")/minimal_writes.c" -o "$work/minimal-static"
 
 echo 'int main(void) { return 0; }' > "$work/empty.c"
 cc -O2 -static "$work/empty.c" -o "$work/empty-static"

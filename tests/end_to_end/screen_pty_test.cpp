@@ -19,24 +19,7 @@ namespace {
 
 using testing_support::PtyRun;
 using testing_support::run_on_pty;
-
-// The escape sequences of the output by their final byte, and how many of
-// each; "?" collects the sequences with a private marker.
-std::map<char, int> sequences(const std::string& out)
-{
-    std::map<char, int> found;
-    for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
-        std::size_t j = i + 1;
-        if (j >= out.size() || out[j] != '[') {
-            ++found['^'];  // not CSI
-            continue;
-        }
-        bool marker = false;
-        for (++j; j < out.size() && out[j] >= 0x20 && out[j] <= 0x3F; ++j) marker |= out[j] > '9' && out[j] != ';';
-        if (j < out.size()) ++found[marker ? '?' : out[j]];
-    }
-    return found;
-}
+using testing_support::sequences;
 
 const std::string prompt = "po\xC4\x8D" "et \xC5\x99\xC3\xA1" "dk\xC5\xAF (<=0 konec): ";
 

@@ -147,4 +147,20 @@ PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& ty
     return run;
 }
 
+std::map<char, int> sequences(const std::string& out)
+{
+    std::map<char, int> found;
+    for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
+        std::size_t j = i + 1;
+        if (j >= out.size() || out[j] != '[') {
+            ++found['^'];  // not CSI
+            continue;
+        }
+        bool marker = false;
+        for (++j; j < out.size() && out[j] >= 0x20 && out[j] <= 0x3F; ++j) marker |= out[j] > '9' && out[j] != ';';
+        if (j < out.size()) ++found[marker ? '?' : out[j]];
+    }
+    return found;
+}
+
 }  // namespace testing_support

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,5 +53,10 @@ struct Timed {
 // standard input and output, the child's exit code being what `body`
 // returns; the cursor position question is answered with `position`.
 PtyRun run_on_pty(const std::function<int()>& body, const std::vector<Timed>& typed, const std::string& position);
+
+// The escape sequences of a terminal's output by their final byte, and how
+// many of each; "?" collects the sequences with a private marker, "^" the
+// escapes that start no CSI.
+std::map<char, int> sequences(const std::string& out);
 
 }  // namespace testing_support
