@@ -82,6 +82,9 @@ public:
     void blank(Position from, int count, std::uint16_t a) override { screen_.blank(from, count, a); }
     void scroll_up(Rect r, std::uint16_t a) override { screen_.scroll_up(r, a); }
     void flush() override {}
+    // The line editor holds no output and follows no size.
+    void hold_output(bool) override {}
+    void follow_window_size() override {}
     void show_cursor(bool shown) override { screen_.show_cursor(shown); }
     void make_way_for_text() override { screen_.make_way_for_text(); }
     bool key_event_waiting(int) override { return !keys.empty(); }
