@@ -53,6 +53,14 @@ terminal.attachCustomKeyEventHandler((e) => {
   return false;
 });
 
+// Whether the run is in screen mode: screen mode's first act is to ask
+// the terminal where its cursor is, whichever program it is.
+let screenMode = false;
+terminal.parser.registerCsiHandler({final: 'n'}, (params) => {
+  if (params[0] === 6) screenMode = true;
+  return false;
+});
+
 // The rows of the terminal from row `from` of its buffer on, without the
 // empty rows at the end. A screen's cell holds a character, a blank one a
 // space, so a row of a screen ends with its last character that is not one
@@ -62,7 +70,7 @@ function rowsFrom(from) {
   const rows = [];
   for (let i = from; i < buffer.length; i++) {
     const row = buffer.getLine(i).translateToString(true);
-    rows.push(program.screen ? row.trimEnd() : row);
+    rows.push(screenMode ? row.trimEnd() : row);
   }
   while (rows.length && rows[rows.length - 1] === '') rows.pop();
   return rows;
@@ -219,6 +227,7 @@ function start() {
   terminal.reset();
   screens = [];
   screensFrom = 0;
+  screenMode = false;
   document.getElementById('exit-code').textContent = '';
   document.getElementById('exit-meaning').textContent = '';
   document.getElementById('exit').hidden = true;

@@ -380,16 +380,21 @@ describe('the documentation pages\' "Running it" and "Error stops"', () => {
 });
 
 describe('the console', () => {
-  test('queens in screen mode, typed key by key', async () => {
-    const page = await open('queens.html');
-    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
-    await page.keyboard.type('4');
+  // The tests' program in its screen-mode dialogue, so that a change of an
+  // example program's texts breaks only that program's own tests.
+  test('a screen-mode dialogue, typed key by key', async () => {
+    const page = await open('stops.html?args=screen');
+    await waitForScreen(page, /stop: $/m);
+    await page.keyboard.type('34');
     await page.keyboard.press('Enter');
-    await waitForScreen(page, /stiskni klávesu\.\.\./);
+    await waitForScreen(page, /^počet řádků \(<=0 konec\): $/m);
+    await page.keyboard.type('2');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /klávesa\.\.\./);
     const shown = await screen(page);
-    assert.match(shown, /^počet dam \(číslo <=0 znamená konec\): 4\n\(2,4,1,3,\)\n\(3,1,4,2,\)\núloha má 2 řešení\nstiskni klávesu\.\.\./);
+    assert.match(shown, /^počet řádků \(<=0 konec\): 2\nřádek 1\nřádek 2\nklávesa\.\.\./);
     await page.keyboard.type('x');
-    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await waitForScreen(page, /^počet řádků \(<=0 konec\): $/m);
     await page.keyboard.type('0');
     await page.keyboard.press('Enter');
     const {exitCode} = await ended(page);
@@ -837,24 +842,26 @@ describe('the page as its user finds it', () => {
   // transcript holds each screen the run cleared, in order; an erased
   // character leaves no blank behind.
   test('the status line and the transcript of a screen-mode run', async () => {
-    const page = await open('queens.html');
+    const page = await open('stops.html?args=screen');
     assert.equal(await page.$eval('#exit', (e) => e.hidden), true);
-    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
-    await page.keyboard.type('47');
+    await waitForScreen(page, /stop: $/m);
+    await page.keyboard.type('34');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, /^počet řádků \(<=0 konec\): $/m);
+    await page.keyboard.type('27');
     await page.keyboard.press('Backspace');
     await page.keyboard.press('Enter');
-    await waitForScreen(page, /stiskni klávesu\.\.\./);
+    await waitForScreen(page, /klávesa\.\.\./);
     await page.keyboard.type('x');
-    await waitForScreen(page, /^počet dam \(číslo <=0 znamená konec\): $/m);
+    await waitForScreen(page, /^počet řádků \(<=0 konec\): $/m);
     await page.keyboard.type('0');
     await page.keyboard.press('Enter');
     const {exitCode, transcript} = await ended(page);
     assert.equal(exitCode, 0);
     assert.equal(await page.$eval('#controls', (e) => e.innerText.trim()), 'Restart Copy the transcript ended, exit code 0: a normal end');
-    const prompt = 'počet dam (číslo <=0 znamená konec): ';
-    assert.match(transcript, new RegExp(`^${prompt.replace(/[()]/g, '\\$&')}4\r\n\\(2,4,1,3,\\)\r\n\\(3,1,4,2,\\)\r\n` +
-                                        `úloha má 2 řešení\r\nstiskni klávesu\\.\\.\\.\r\n` +
-                                        `${prompt.replace(/[()]/g, '\\$&')}0\r\n$`));
+    const prompt = 'počet řádků \\(<=0 konec\\): ';
+    assert.match(transcript, new RegExp(`${prompt}2\r\nřádek 1\r\nřádek 2\r\nklávesa\\.\\.\\.\r\n` +
+                                        `${prompt}0\r\ndone\r\n$`));
     await page.close();
   });
 
