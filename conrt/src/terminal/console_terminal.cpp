@@ -44,8 +44,9 @@
 // operation is on the screen when it returns, in one piece. While output
 // is held (a frame), the operations' output is collected on and goes out in
 // one write when the hold ends, at a key wait, or at a way out; an ending
-// signal's handler hands out the operations collected whole, unless the
-// program's flow is writing them itself.
+// signal's handler hands out the operations collected whole, and one that
+// comes while the program's flow writes them waits for that write
+// (platform::begin_hand_over).
 //
 // Writing a cell in the last column leaves the terminal's cursor there with
 // its wrap pending: every terminal of the VT line (xterm and the terminals

@@ -15,8 +15,9 @@
 // window, read from the buffer when the hold begins, and the rectangle of
 // them that changed goes into the buffer in one call, with the cursor
 // placed after it, when the hold ends, at a key wait or at a way out. A
-// console's end request hands that rectangle out itself, unless the
-// program's thread, which it has stopped, was writing it.
+// console's end request hands that rectangle out itself; one that comes
+// while the program's thread writes it waits for that write
+// (platform::begin_hand_over).
 //
 // Following the window's size, the input queue reports buffer size events
 // too; one that finds the visible window at another size than the
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "code_page.hpp"
+#include "platform.hpp"
 #include "screen/console.hpp"
 
 namespace conrt {
@@ -193,11 +195,11 @@ public:
     }
 
     // Runs on the thread of a console's end request, the program's own
-    // stopped wherever it was: the cells of a frame go out, and the cursor
-    // to its place, unless that thread was writing them.
+    // stopped wherever it was but in a hand-over: the cells of a frame not
+    // yet written go out, and the cursor to its place.
     void hand_out_frame()
     {
-        if (!holding_ || writing_frame_) return;
+        if (!holding_) return;
         write_frame();
         if (cursor_held_) SetConsoleCursorPosition(output, coord_of(held_cursor_));
     }
@@ -361,7 +363,7 @@ private:
     void write_frame()
     {
         if (!changed_) return;
-        writing_frame_ = 1;
+        platform::begin_hand_over();
         SMALL_RECT region{static_cast<SHORT>(changed_from_.column - 1), static_cast<SHORT>(changed_from_.row - 1),
                           static_cast<SHORT>(changed_to_.column - 1), static_cast<SHORT>(changed_to_.row - 1)};
         const int height = window_.bottom - window_.top + 1;
@@ -370,7 +372,7 @@ private:
                                   static_cast<SHORT>(changed_from_.row - window_.top)},
                             &region);
         changed_ = false;
-        writing_frame_ = 0;
+        platform::end_hand_over();
     }
 
     void written_on(int row) { lowest_written_ = std::max(lowest_written_, row); }
@@ -407,8 +409,6 @@ private:
     Position changed_from_, changed_to_;
     Position held_cursor_;
     bool cursor_held_ = false;
-    // Set while the program's thread writes the frame's cells.
-    volatile LONG writing_frame_ = 0;
     bool following_ = false;
     bool size_changed_ = false;
     Rect new_window_;
